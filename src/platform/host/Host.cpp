@@ -28,7 +28,7 @@ bool MatchesPath(const GameObject* object, const std::vector<std::string_view>& 
 
 std::string Component::DescriptiveText() const {
   return fmt::format("{} ({})", gameObject_ ? gameObject_->name() : std::string("?"),
-                     ShortName(Demangle(typeid(*this).name())));
+                     Demangle(typeid(*this).name()));
 }
 
 void Component::SetEnabledFlag(bool value) {

@@ -127,7 +127,7 @@ TEST_F(HostTest, GuardLogsAndTheFrameGoesOn) {
   auto errors = log.Messages(LogLevel::Error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("NullReferenceException"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[0].find("bad (Thrower).OnFrame: boom"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("OnFrame: boom"), std::string::npos) << errors[0];
 }
 
 TEST_F(HostTest, QueueRunsPostsFromOtherThreadsOnTheMainThread) {

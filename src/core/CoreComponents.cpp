@@ -1,0 +1,15 @@
+#include "core/CoreComponents.h"
+
+#include "core/DoWithDelayUtil.h"
+#include "core/ServiceLocator/Example.h"
+#include "core/SingletonBase.h"
+
+namespace Quillfen {
+
+void RegisterCoreComponents(Engine::TypeRegistry& registry) {
+  registry.Register<::DontDestroyOnLoad>("DontDestroyOnLoad");
+  registry.Register<DoWithDelayWorker>();
+  registry.Register<Packages::ServiceLocator::Example::ExampleGame>();
+}
+
+}  // namespace Quillfen

@@ -1,0 +1,16 @@
+// A fresh host and a fresh shared locator for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/ServiceLocator/ServiceLocatorManager.h"
+#include "platform/host/Host.h"
+#include "platform/host/Log.h"
+
+class CoreTest : public ::testing::Test {
+ protected:
+  CoreTest() { Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr); }
+  ~CoreTest() override { Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr); }
+  Engine::LogCapture log;
+  Engine::Host host;
+};
