@@ -6,6 +6,7 @@
 
 #include "platform/host/Guard.h"
 #include "platform/host/Log.h"
+#include "platform/host/OutsideWork.h"
 
 namespace Engine {
 namespace {
@@ -134,6 +135,9 @@ Host& Host::Current() {
 bool Host::HasCurrent() { return current != nullptr; }
 
 void Host::RunFrame() {
+  // Virtual time stands still while outside work is in flight: wait for it between frames, so
+  // its completion lands in the same frame on every run.
+  if (clock_->IsVirtual()) OutsideWork::WaitIdle();
   clock_->Advance();
   queue_.Drain();
   RunStage(FrameStage::Input);

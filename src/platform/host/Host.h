@@ -1,6 +1,7 @@
 // The host: one scene of objects, the set that survives scene loads, and the frame loop.
 //
 // A frame, in this order (Host::RunFrame is the one place that does it):
+//   0. on a virtual clock, wait until no outside work is in flight (OutsideWork.h);
 //   1. advance the clock;
 //   2. drain the MainThreadQueue;
 //   3. stage Input: systems that feed input and step transfers (event system, HTTP);

@@ -41,6 +41,15 @@ void Substitute(Json& node, const Json& params) {
     return s;
   };
   if (node.is_string()) {
+    // A string that is exactly one placeholder takes the parameter's own JSON type.
+    const std::string& text = node.get_ref<const std::string&>();
+    if (text.size() > 4 && text.starts_with("{{") && text.ends_with("}}")) {
+      std::string key = text.substr(2, text.size() - 4);
+      if (params.contains(key)) {
+        node = params[key];
+        return;
+      }
+    }
     node = replace(node.get<std::string>());
   } else if (node.is_array()) {
     for (auto& child : node) Substitute(child, params);

@@ -9,8 +9,9 @@
 //         "children": [ { "template": "descPage", "params": { "n": "1" } } ] }
 //     ]
 //   }
-// A template use copies the template, replaces "{{key}}" in its strings with the params, and
-// takes "name" and "active" from the use where given. Bad data raises SceneError naming the file,
+// A template use copies the template, replaces "{{key}}" in its strings with the params (a string
+// that is exactly "{{key}}" takes the parameter's JSON type, so numbers stay numbers), and takes
+// "name" and "active" from the use where given. Bad data raises SceneError naming the file,
 // the object path and the field; then nothing of the file has been made and no hook has run.
 // Main thread only.
 #pragma once

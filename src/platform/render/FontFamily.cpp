@@ -1,0 +1,26 @@
+#include "platform/render/FontFamily.h"
+
+namespace Engine {
+
+FontFamily FontFamily::FromFiles(std::string regular, std::string bold, std::string italic,
+                                 std::string boldItalic) {
+  return {std::move(regular), std::move(bold), std::move(italic), std::move(boldItalic)};
+}
+
+FontFamily FontFamily::Default() {
+  const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+  return {dir + "DejaVuSans.ttf", dir + "DejaVuSans-Bold.ttf", dir + "DejaVuSans-Oblique.ttf",
+          dir + "DejaVuSans-BoldOblique.ttf"};
+}
+
+FontFamily::Source FontFamily::SourceOf(FontFace face) const {
+  const bool wantBold = face == FontFace::Bold || face == FontFace::BoldItalic;
+  const bool wantItalic = face == FontFace::Italic || face == FontFace::BoldItalic;
+  if (face == FontFace::BoldItalic && !boldItalic.empty()) return {&boldItalic, false, false};
+  // Without a bold-italic file, a real bold slanted reads better than a real italic thickened.
+  if (wantBold && !bold.empty()) return {&bold, false, wantItalic};
+  if (wantItalic && !italic.empty()) return {&italic, wantBold, false};
+  return {&regular, wantBold, wantItalic};
+}
+
+}  // namespace Engine

@@ -1,0 +1,165 @@
+#include "platform/render/sdl/SdlWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "platform/host/Log.h"
+
+namespace Engine {
+namespace {
+
+bool Set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+KeyModifiers Modifiers() {
+  const SDL_Keymod m = SDL_GetModState();
+  return {(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0, (m & KMOD_ALT) != 0};
+}
+
+}  // namespace
+
+std::shared_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string& error) {
+  if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    error = "no display to open a window on (set DISPLAY, or SDL_VIDEODRIVER=dummy for a window without a screen)";
+    return nullptr;
+  }
+  // The first click on an unfocused window is a tap too, as on a phone.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strstr(asked, "offscreen"))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "SDL found no display and fell back to its offscreen driver";
+    return nullptr;
+  }
+
+  int w = std::max(1, options.width), h = std::max(1, options.height);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const double fit = std::min({1.0, 0.9 * usable.w / w, 0.9 * usable.h / h});
+    w = std::max(1, static_cast<int>(w * fit));
+    h = std::max(1, static_cast<int>(h * fit));
+  }
+  Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 180, 320);
+  std::shared_ptr<SdlWindow> result(new SdlWindow);
+  result->window_ = window;
+  return result;
+}
+
+SdlWindow::~SdlWindow() {
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+}
+
+Vector2 SdlWindow::Size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+std::string SdlWindow::DriverName() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+bool SdlWindow::Translate(const void* raw, WindowEvent& out) const {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  out = WindowEvent{};
+  out.modifiers = Modifiers();
+  // Mouse coordinates are in window units; the drawable may be larger on a high-density screen.
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1, sy = wh > 0 ? static_cast<float>(ph) / wh : 1;
+  auto at = [&](int x, int y) { return Vector2{x * sx, y * sy}; };
+
+  switch (e.type) {
+    case SDL_QUIT:
+      out.type = WindowEvent::Type::Quit;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::PointerDown : WindowEvent::Type::PointerUp;
+      out.position = at(e.button.x, e.button.y);
+      out.button = e.button.button;
+      return true;
+    case SDL_MOUSEMOTION:
+      out.type = WindowEvent::Type::PointerMove;
+      out.position = at(e.motion.x, e.motion.y);
+      out.pointerHeld = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+      return true;
+    case SDL_MOUSEWHEEL: {
+      out.type = WindowEvent::Type::Wheel;
+      float dx = e.wheel.preciseX, dy = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx, dy = -dy;
+      out.wheel = {dx, dy};
+      out.position = at(e.wheel.mouseX, e.wheel.mouseY);
+      return true;
+    }
+    case SDL_KEYDOWN:
+      out.repeat = e.key.repeat != 0;
+      out.key = e.key.keysym.sym;
+      out.type = (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) ? WindowEvent::Type::Back
+                                                                                       : WindowEvent::Type::Key;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        out.type = WindowEvent::Type::Resized;
+        Vector2 s = Size();
+        out.width = static_cast<int>(s.x), out.height = static_cast<int>(s.y);
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        out.type = WindowEvent::Type::FocusLost;
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        out.type = WindowEvent::Type::FocusGained;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool SdlWindow::PollEvent(WindowEvent& event) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (Translate(&e, event)) return true;
+  return false;
+}
+
+bool SdlWindow::WaitEvent(WindowEvent& event, int timeoutMs) {
+  const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, timeoutMs));
+  SDL_Event e;
+  while (true) {
+    const Uint64 now = SDL_GetTicks64();
+    const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    if (!SDL_WaitEventTimeout(&e, left)) return false;
+    if (Translate(&e, event)) return true;
+    if (left == 0) return false;
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,80 @@
+// A real desktop window (portrait, resizable) and its events, translated to what the UI needs:
+// pointer down/up/move in pixels of the window's drawable, wheel, the back key (Escape or the
+// system back key), other keys, quit, resize. Draw into it with SdlRenderer::CreateForWindow.
+//
+// The window refuses to open when there is no display (no DISPLAY, no WAYLAND_DISPLAY and no
+// SDL_VIDEODRIVER chosen), rather than letting SDL fall back to its EGL offscreen driver.
+// SDL_VIDEODRIVER=dummy gives a window without a screen, for tests.
+//
+// Main thread only (SDL's video and events are).
+//
+//   std::string error;
+//   auto window = SdlWindow::Create({.title = "Quillfen", .width = 540, .height = 960}, error);
+//   auto renderer = SdlRenderer::CreateForWindow(window, fonts, error);
+//   for (WindowEvent e; window->PollEvent(e);) { ... }
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host/Math.h"
+
+struct SDL_Window;
+
+namespace Engine {
+
+struct KeyModifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+struct WindowEvent {
+  enum class Type { None, PointerDown, PointerUp, PointerMove, Wheel, Back, Key, Quit, Resized, FocusLost, FocusGained };
+  Type type = Type::None;
+  Vector2 position;           // pointer and wheel events: the pointer, in drawable pixels
+  Vector2 wheel;              // Wheel: y > 0 scrolls up (away from the user)
+  int button = 0;             // PointerDown/Up: 1 left, 2 middle, 3 right
+  bool pointerHeld = false;   // PointerMove: the left button is down
+  int key = 0;                // Key: the SDL key code
+  bool repeat = false;        // Back and Key: an auto-repeat of a held key
+  KeyModifiers modifiers;     // held during the event
+  int width = 0, height = 0;  // Resized: the new drawable size
+};
+
+class SdlWindow {
+ public:
+  struct Options {
+    std::string title = "Quillfen";
+    int width = 540;   // asked-for size; shrunk, keeping its shape, to fit the display
+    int height = 960;
+    bool resizable = true;
+  };
+
+  // nullptr with the reason in error when no window can be opened.
+  static std::shared_ptr<SdlWindow> Create(const Options& options, std::string& error);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // The next pending event, translated; false when none is pending. SDL events the UI has no
+  // use for are skipped.
+  bool PollEvent(WindowEvent& event);
+  // As PollEvent, waiting up to timeoutMs for one to arrive.
+  bool WaitEvent(WindowEvent& event, int timeoutMs);
+
+  // The drawable size in pixels.
+  Vector2 Size() const;
+  void SetTitle(const std::string& title);
+  SDL_Window* Handle() const { return window_; }
+  // The SDL video driver in use ("x11", "wayland", "dummy", ...).
+  std::string DriverName() const;
+
+ private:
+  SdlWindow() = default;
+  bool Translate(const void* sdlEvent, WindowEvent& out) const;
+
+  SDL_Window* window_ = nullptr;
+};
+
+}  // namespace Engine

@@ -1,0 +1,110 @@
+#include "platform/render/sdl/TtfFontLibrary.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL_ttf.h>
+
+#include "platform/host/Log.h"
+#include "platform/render/Utf8.h"
+
+namespace Engine {
+namespace {
+
+constexpr std::size_t kMaxCachedWidths = 50000;
+
+FontLineMetrics Estimated(int size) {
+  const float s = static_cast<float>(size);
+  return {0.8f * s, 0.2f * s, 1.2f * s};
+}
+
+}  // namespace
+
+TtfFontLibrary::TtfFontLibrary() {
+  ready_ = TTF_Init() == 0;
+  if (!ready_) Log::Error(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
+}
+
+TtfFontLibrary::~TtfFontLibrary() {
+  for (auto& [key, e] : fonts_) TTF_CloseFont(e.font);
+  if (ready_) TTF_Quit();
+}
+
+TTF_Font* TtfFontLibrary::OpenFile(const std::string& path, int pixelSize, bool bold, bool italic) {
+  if (path.empty() || failedFiles_.count(path)) return nullptr;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!font) {
+    failedFiles_.insert(path);
+    Log::Error("Cannot open font " + path + ": " + TTF_GetError());
+    return nullptr;
+  }
+  TTF_SetFontStyle(font, (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0));
+  return font;
+}
+
+TtfFontLibrary::Entry* TtfFontLibrary::Find(const FontFamily& family, FontFace face, int pixelSize) {
+  if (!ready_) return nullptr;
+  pixelSize = std::clamp(pixelSize, 1, 4000);
+  const FontFamily::Source src = family.SourceOf(face);
+  std::string key = *src.path;
+  key += '|';
+  key += std::to_string(pixelSize);
+  key += src.syntheticBold ? "b" : "";
+  key += src.syntheticItalic ? "i" : "";
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    return &it->second;
+  }
+  const bool wantBold = face == FontFace::Bold || face == FontFace::BoldItalic;
+  const bool wantItalic = face == FontFace::Italic || face == FontFace::BoldItalic;
+  TTF_Font* font = OpenFile(*src.path, pixelSize, src.syntheticBold, src.syntheticItalic);
+  if (!font && *src.path != family.regular) font = OpenFile(family.regular, pixelSize, wantBold, wantItalic);
+  if (!font) {
+    const std::string fallback = FontFamily::Default().regular;
+    if (fallback != *src.path && fallback != family.regular)
+      font = OpenFile(fallback, pixelSize, wantBold, wantItalic);
+  }
+  if (!font) return nullptr;
+
+  if (fonts_.size() >= kMaxOpenFonts) {
+    auto victim = fonts_.find(lru_.back());
+    TTF_CloseFont(victim->second.font);
+    fonts_.erase(victim);
+    lru_.pop_back();
+  }
+  lru_.push_front(key);
+  FontLineMetrics m{static_cast<float>(TTF_FontAscent(font)), static_cast<float>(-TTF_FontDescent(font)),
+                    static_cast<float>(TTF_FontLineSkip(font))};
+  auto [it, inserted] = fonts_.emplace(key, Entry{font, nextId_++, m, lru_.begin()});
+  return &it->second;
+}
+
+TtfFontLibrary::Opened TtfFontLibrary::Open(const FontFamily& family, FontFace face, int pixelSize) {
+  Entry* e = Find(family, face, pixelSize);
+  return e ? Opened{e->font, e->id} : Opened{};
+}
+
+FontLineMetrics TtfFontLibrary::LineMetrics(const FontFamily& family, FontFace face, int pixelSize) {
+  Entry* e = Find(family, face, pixelSize);
+  return e ? e->metrics : Estimated(pixelSize);
+}
+
+float TtfFontLibrary::MeasureWidth(const FontFamily& family, FontFace face, int pixelSize,
+                                   std::string_view text) {
+  if (text.empty()) return 0;
+  Entry* e = Find(family, face, pixelSize);
+  if (!e) return 0.5f * static_cast<float>(pixelSize) * static_cast<float>(Utf8::CountCodePoints(text));
+
+  std::string key(sizeof e->id, '\0');
+  std::memcpy(key.data(), &e->id, sizeof e->id);
+  key += text;
+  if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+  int w = 0, h = 0;
+  // TTF wants a terminated string; key ends with exactly the text.
+  if (TTF_SizeUTF8(e->font, key.c_str() + sizeof e->id, &w, &h) != 0) w = 0;
+  if (widths_.size() >= kMaxCachedWidths) widths_.clear();
+  widths_.emplace(std::move(key), static_cast<float>(w));
+  return static_cast<float>(w);
+}
+
+}  // namespace Engine
