@@ -1,0 +1,100 @@
+#include "app/AppRuntime.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "app/ScriptRunner.h"
+#include "core/CoreComponents.h"
+#include "core/ServiceLocator/Example.h"
+#include "platform/host/Application.h"
+#include "platform/host/Log.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Engine::SystemLanguage DetectSystemLanguage(const std::string& option) {
+  if (!option.empty()) {
+    if (auto parsed = Engine::ParseSystemLanguage(option)) return *parsed;
+    throw std::invalid_argument("--system-language: unknown language '" + option + "'");
+  }
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) {
+      Engine::SystemLanguage lang = Engine::SystemLanguageFromLocale(value);
+      return lang;
+    }
+  }
+  return Engine::SystemLanguage::Unknown;
+}
+
+}  // namespace
+
+void RegisterAllComponents(Engine::TypeRegistry& registry) { Quillfen::RegisterCoreComponents(registry); }
+
+void AddAfterLoadHooks(Engine::Host& host) {
+  host.AddAfterFirstLoadHook("ExampleBootstrap.ConfigureServices",
+                             [] { Packages::ServiceLocator::Example::ExampleBootstrap::ConfigureServices(); });
+}
+
+std::string AppRuntime::FindAssetsDir(const std::string& executableDir) {
+  fs::path exe(executableDir);
+  for (fs::path candidate : {exe / "assets", exe / ".." / "share" / "quillfen" / "assets"}) {
+    std::error_code ec;
+    if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate).string();
+  }
+  return (exe / "assets").string();
+}
+
+AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_(options) {
+  Engine::ApplicationFacts& facts = Engine::Application::Facts();
+  facts.headless = options.mode == CommandLine::Mode::Headless;
+  facts.persistentDataPath = options.dataDir;
+  facts.assetsPath = options.assetsDir;
+  facts.systemLanguage = DetectSystemLanguage(options.systemLanguage);
+  facts.screenWidth = options.screenWidth;
+  facts.screenHeight = options.screenHeight;
+  facts.dpi = options.dpi;
+  facts.safeArea = options.safeArea.value_or(
+      Engine::Rect{0, 0, static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+
+  std::error_code ec;
+  fs::create_directories(options.dataDir, ec);
+  prefs_ = std::make_unique<Engine::PreferenceStore>((fs::path(options.dataDir) / "prefs.json").string());
+  Engine::PreferenceStore::SetShared(prefs_.get());
+
+  Engine::HttpClient::GlobalInit();
+  http_ = std::make_unique<Engine::HttpClient>();
+  Engine::HttpClient::SetShared(http_.get());
+
+  if (facts.headless) host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::VirtualClock>(options.frameStep));
+  else host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::RealClock>());
+  host_->AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::StepAll(); });
+  host_->AddStage(Engine::FrameStage::EndOfFrame, "PreferenceStore.Flush", [this] { prefs_->FlushIfDirty(); });
+
+  RegisterAllComponents(registry_);
+  AddAfterLoadHooks(*host_);
+  RegisterHostScriptCommands(commands_, out);
+}
+
+AppRuntime::~AppRuntime() {
+  host_.reset();  // components may still write preferences while they are destroyed
+  if (prefs_) prefs_->FlushIfDirty();
+  Engine::PreferenceStore::SetShared(nullptr);
+  Engine::HttpClient::SetShared(nullptr);
+}
+
+void AppRuntime::LoadScene() {
+  std::string scene = options_.scene.empty() ? (fs::path(options_.assetsDir) / "scene.json").string() : options_.scene;
+  Engine::SceneLoader loader(registry_, options_.assetsDir);
+  loader.LoadFile(*host_, scene);
+}
+
+bool AppRuntime::RunScript(const std::string& text, const std::string& name, std::ostream& err) {
+  ScriptContext context{*host_, options_.screenshotDir,
+                        [this](const std::string& path) { return FindOneObject(*host_, path); }};
+  ScriptRunner runner(commands_, context);
+  return runner.Run(text, name, err);
+}

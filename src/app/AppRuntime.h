@@ -1,0 +1,49 @@
+// Everything a run of the app needs, set up from the command line: the facts, the preference
+// store, the HTTP client, the host with its clock, the component types and the scene.
+// main() and the scenario tests both use it. Main thread only.
+//
+//   AppRuntime app(commandLine);
+//   app.LoadScene();                 // throws Engine::SceneError
+//   bool ok = app.RunScript(text, "demo.txt", std::cerr);
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ScriptCommands.h"
+#include "platform/host/Host.h"
+#include "platform/net/HttpClient.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/TypeRegistry.h"
+
+class AppRuntime {
+ public:
+  explicit AppRuntime(const CommandLine& options, std::ostream& out);
+  ~AppRuntime();
+
+  Engine::Host& host() { return *host_; }
+  Engine::TypeRegistry& registry() { return registry_; }
+  ScriptCommands& commands() { return commands_; }
+  const CommandLine& options() const { return options_; }
+
+  void LoadScene();
+  bool RunScript(const std::string& text, const std::string& name, std::ostream& err);
+
+  // The assets folder an installed or built app finds beside its executable.
+  static std::string FindAssetsDir(const std::string& executableDir);
+
+ private:
+  CommandLine options_;
+  std::unique_ptr<Engine::PreferenceStore> prefs_;
+  std::unique_ptr<Engine::HttpClient> http_;
+  std::unique_ptr<Engine::Host> host_;
+  Engine::TypeRegistry registry_;
+  ScriptCommands commands_;
+};
+
+// Every component type of the platform and the app, by name, for scene files.
+void RegisterAllComponents(Engine::TypeRegistry& registry);
+// The static hooks that run once after the first scene has loaded.
+void AddAfterLoadHooks(Engine::Host& host);

@@ -1,0 +1,93 @@
+// The persistent key-value preference store: strings and 32-bit integers kept in one JSON file in
+// the data folder.
+//
+// Main thread only. The store is typed: a key holds one value of one type, a set of the other type
+// replaces it, and a get of the other type returns the caller's default (GetInt on a key holding a
+// string gives the default, as does GetString on an integer key). HasKey is true for either type.
+//
+// Durability: Save() replaces the file atomically (temporary file in the same folder, fsync,
+// rename, fsync of the folder), so the file is always some complete version. A set that nobody
+// saves is written by FlushIfDirty(), which the host calls at the end of every frame and at exit.
+// Nothing is written while nothing changed. A failed write keeps the values in memory, is logged
+// as an error once per distinct failure and is retried at the next save or flush.
+//
+// Loading: a missing file is an empty store. A damaged file (not JSON, or not the shape below) is
+// moved aside to "<file>.damaged-YYYYMMDD-HHMMSS" (a "-N" suffix keeps earlier ones), reported once
+// as a warning naming both paths, and the store starts empty.
+//
+// File format (members sorted by key):
+//   {"format": 1, "values": {"sound": {"int": 1}, "AdmobKeys": {"string": "..."}}}
+// A string that is not valid UTF-8 cannot be a JSON string; it is kept exactly as {"base64": "..."}.
+//
+//   Engine::PreferenceStore store(dataDir + "/prefs.json");
+//   Engine::PreferenceStore::SetShared(&store);   // the host, once
+//   Engine::PreferenceStore::Shared()->SetInt("sound", 1);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace Engine {
+
+class PreferenceStore {
+ public:
+  using Value = std::variant<std::int32_t, std::string>;
+  struct Entry {
+    std::string key;
+    Value value;
+  };
+
+  // A memory-only store: nothing is read or written.
+  PreferenceStore();
+  // Loads `path` at once; its folder is created when missing.
+  explicit PreferenceStore(std::string path);
+  // Flushes unsaved changes.
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  void SetString(const std::string& key, std::string value);
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  void SetInt(const std::string& key, std::int32_t value);
+  std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) const;
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  // Writes the file now if anything changed since the last successful write. Returns false when
+  // the write failed (the failure is logged).
+  bool Save();
+  // The host's end-of-frame and exit call; the same as Save().
+  bool FlushIfDirty() { return Save(); }
+  bool IsDirty() const { return dirty_; }
+
+  // Every entry, sorted by key (for dumps and tests).
+  std::vector<Entry> Entries() const;
+  const std::string& Path() const { return path_; }
+  // Successful file writes since construction (a test hook).
+  int WriteCount() const { return writeCount_; }
+
+  // The store the app uses. The host sets it; until then (or after SetShared(nullptr)) a
+  // memory-only store stands in, with a warning the first time.
+  static PreferenceStore* Shared();
+  static void SetShared(PreferenceStore* store);
+
+ private:
+  void Load();
+  void SetValue(const std::string& key, Value value);
+  bool WriteFile(std::string& failure) const;
+  void SetAsideDamaged(const std::string& reason);
+  void RemoveStaleTemporaries() const;
+
+  std::string path_;  // empty: memory only
+  std::map<std::string, Value> values_;
+  bool dirty_ = false;
+  int writeCount_ = 0;
+  std::string lastFailure_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/CommandLine.h"
+#include "app/ScriptRunner.h"
+
+TEST(CommandLine, ParsesModesAndOptions) {
+  CommandLine cl = ParseCommandLine({"--headless", "--script", "s.txt", "--screen", "800x600", "--dpi", "0",
+                                     "--safe-area", "0,10,800,580", "--log-level", "warning", "--data-dir", "/tmp/d"});
+  EXPECT_EQ(cl.mode, CommandLine::Mode::Headless);
+  EXPECT_EQ(cl.script, "s.txt");
+  EXPECT_EQ(cl.screenWidth, 800);
+  EXPECT_EQ(cl.screenHeight, 600);
+  EXPECT_EQ(cl.dpi, 0);
+  ASSERT_TRUE(cl.safeArea);
+  EXPECT_EQ(cl.safeArea->y, 10);
+  EXPECT_EQ(cl.logLevel, Engine::LogLevel::Warning);
+  EXPECT_EQ(cl.dataDir, "/tmp/d");
+
+  CommandLine import = ParseCommandLine({"import", "--game-dir", "/g", "a.mcpack", "--", "-odd.mcpack"});
+  EXPECT_EQ(import.mode, CommandLine::Mode::Import);
+  EXPECT_EQ(import.importFiles, (std::vector<std::string>{"a.mcpack", "-odd.mcpack"}));
+  EXPECT_EQ(ParseCommandLine({"--script", "x", "--help"}).mode, CommandLine::Mode::Help);
+}
+
+TEST(CommandLine, RejectsBadInputWithAMessage) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--headless"},                    // no script
+      {"--script", "x"},                 // script without headless
+      {"--frobnicate"},                  // unknown option
+      {"--data-dir"},                    // missing value
+      {"--screen", "10by20"},            // bad form
+      {"--log-level", "loud"},           // unknown level
+      {"--headless", "--script", "x", "--frame-step", "0"},
+      {"import"},                        // nothing to import
+  };
+  for (const auto& args : bad) EXPECT_THROW(ParseCommandLine(args), std::invalid_argument) << args[0];
+}
+
+TEST(ScriptLine, SplitsWordsAndKeepsQuotedSpaces) {
+  EXPECT_EQ(SplitScriptLine("  tap   menu/okBtn "), (std::vector<std::string>{"tap", "menu/okBtn"}));
+  EXPECT_EQ(SplitScriptLine(R"(expect-text title "Hello,  \"world\"")"),
+            (std::vector<std::string>{"expect-text", "title", "Hello,  \"world\""}));
+  EXPECT_TRUE(SplitScriptLine("").empty());
+  EXPECT_THROW(SplitScriptLine("expect-text a \"open"), ScriptError);
+}

@@ -1,0 +1,87 @@
+// Runs the built app the way a user or CI does, and reads its output and exit status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult RunApp(const std::string& args) {
+  std::string dataDir = testing::TempDir() + "qf-headless-data";
+  std::string command = std::string(QF_APP_BINARY) + " --data-dir " + dataDir + " " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+  int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+std::string Fixture(const std::string& rel) { return std::string(QF_SOURCE_DIR) + "/tests/fixtures/" + rel; }
+
+}  // namespace
+
+TEST(HeadlessRun, ExampleSceneLogsTheSampleRegistrationsWithVirtualTime) {
+  RunResult r = RunApp("--headless --scene " + Fixture("scenes/example.json") + " --script " + Fixture("scripts/example.txt"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::regex lines(
+      R"(\[0\.000\] info Registered: Packages::ServiceLocator::ServiceLocatorDefaultLogger\n)"
+      R"(\[0\.000\] info ExampleProductionLog\n)"
+      R"(\[0\.000\] info Registered: Packages::ServiceLocator::Example::ExampleProductionLog\n)"
+      R"(\[0\.017\] info Log Production Class\n)");
+  EXPECT_TRUE(std::regex_search(r.output, lines)) << r.output;
+  EXPECT_NE(r.output.find("helpScreen (inactive)"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessRun, MissingPathAndFailedExpectationExitWithOneAndSayWhich) {
+  RunResult missing =
+      RunApp("--headless --scene " + Fixture("scenes/example.json") + " --script " + Fixture("scripts/missing-path.txt"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("missing-path.txt:2: no object matches PATH 'settingsScreen'"), std::string::npos)
+      << missing.output;
+
+  RunResult failed = RunApp("--headless --scene " + Fixture("scenes/example.json") + " --script " +
+                            Fixture("scripts/failed-expectation.txt"));
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.output.find("failed-expectation.txt:1: expected 'Canvas/helpScreen/manualBtn' to be active"),
+            std::string::npos)
+      << failed.output;
+}
+
+TEST(HeadlessRun, AmbiguousPathAndBadSceneAreReported) {
+  std::string script = testing::TempDir() + "ambiguous.txt";
+  std::ofstream(script) << "expect-active manualBtn\n";
+  RunResult ambiguous = RunApp("--headless --scene " + Fixture("scenes/example.json") + " --script " + script);
+  EXPECT_EQ(ambiguous.status, 1);
+  EXPECT_NE(ambiguous.output.find("PATH 'manualBtn' is ambiguous"), std::string::npos) << ambiguous.output;
+
+  std::string scene = testing::TempDir() + "bad-scene.json";
+  std::ofstream(scene) << R"({"objects": [{"name": "a", "components": [{"type": "NoSuchThing"}]}]})";
+  RunResult bad = RunApp("--headless --scene " + scene + " --script " + script);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("bad-scene.json: a: unknown component type \"NoSuchThing\""), std::string::npos) << bad.output;
+  EXPECT_EQ(bad.output.find("Registered"), std::string::npos) << "nothing may run after a failed load";
+}
+
+TEST(HeadlessRun, HelpAndUsageErrors) {
+  RunResult help = RunApp("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("expect-inactive PATH"), std::string::npos);
+  RunResult bad = RunApp("--headless");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--headless needs --script FILE"), std::string::npos);
+}
