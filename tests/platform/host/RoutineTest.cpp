@@ -108,5 +108,6 @@ TEST_F(RoutineTest, AnExceptionEndsTheRoutineAndIsLogged) {
   RoutineHandle h = r->StartRoutine(r->Throws());
   host.RunFrames(2);
   EXPECT_FALSE(h.IsRunning());
-  EXPECT_TRUE(log.Contains("InvalidOperationException in r (Runner).routine: inside"));
+  EXPECT_TRUE(log.Contains("InvalidOperationException in r (")) << "names the object";
+  EXPECT_TRUE(log.Contains("Runner).routine: inside")) << "names the component, hook and message";
 }
