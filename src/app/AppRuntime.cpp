@@ -74,12 +74,22 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   host_->AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::StepAll(); });
   host_->AddStage(Engine::FrameStage::EndOfFrame, "PreferenceStore.Flush", [this] { prefs_->FlushIfDirty(); });
 
+  desktopClasses_ = std::make_unique<Engine::Jni::DesktopClasses>(PluginSettings(options));
+
   RegisterAllComponents(registry_);
   AddAfterLoadHooks(*host_);
   RegisterHostScriptCommands(commands_, out);
 }
 
+Engine::GamePluginSettings AppRuntime::PluginSettings(const CommandLine& options) {
+  Engine::GamePluginSettings settings;
+  if (!options.gameDir.empty()) settings.gameDir = options.gameDir;
+  settings.headless = options.mode == CommandLine::Mode::Headless;
+  return settings;
+}
+
 AppRuntime::~AppRuntime() {
+  desktopClasses_.reset();
   host_.reset();  // components may still write preferences while they are destroyed
   if (prefs_) prefs_->FlushIfDirty();
   Engine::PreferenceStore::SetShared(nullptr);

@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/ScriptCommands.h"
 #include "platform/host/Host.h"
+#include "platform/jni/DesktopClasses.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/TypeRegistry.h"
@@ -33,12 +34,16 @@ class AppRuntime {
 
   // The assets folder an installed or built app finds beside its executable.
   static std::string FindAssetsDir(const std::string& executableDir);
+  // The game plugin's settings from the command line.
+  static Engine::GamePluginSettings PluginSettings(const CommandLine& options);
 
  private:
   CommandLine options_;
   std::unique_ptr<Engine::PreferenceStore> prefs_;
   std::unique_ptr<Engine::HttpClient> http_;
   std::unique_ptr<Engine::Host> host_;
+  // After the host: destroyed first, so no import worker posts to a host that is gone.
+  std::unique_ptr<Engine::Jni::DesktopClasses> desktopClasses_;
   Engine::TypeRegistry registry_;
   ScriptCommands commands_;
 };

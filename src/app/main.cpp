@@ -8,6 +8,7 @@
 
 #include "app/AppRuntime.h"
 #include "app/CommandLine.h"
+#include "platform/gameplugin/ImportCommand.h"
 #include "platform/host/Log.h"
 #include "platform/scene/TypeRegistry.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     std::cerr << "quillfen: cannot open the log file " << options.logFile << '\n';
     return 2;
   }
+
+  if (options.mode == CommandLine::Mode::Import)
+    return Engine::RunImportCommand(options.importFiles, AppRuntime::PluginSettings(options), std::cout);
 
   try {
     AppRuntime app(options, std::cout);

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of qf_fuzz_importer into corpus/. Each seed is one byte that picks the
+file kind (0 .mcpack, 1 .mcaddon, 2 .mcworld, 3 .mctemplate) followed by a zip archive, plus a
+few bare manifests."""
+import io
+import json
+import os
+import stat
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus")
+
+
+def manifest(name, uuid, kind="resources", deps=(), fmt=2, version=(1, 0, 0)):
+    return json.dumps({
+        "format_version": fmt,
+        "header": {"name": name, "uuid": uuid, "version": list(version) if fmt < 3 else "%d.%d.%d" % version,
+                   "min_engine_version": [1, 20, 0]},
+        "modules": [{"type": kind, "uuid": "00000000-0000-4000-8000-0000000000ff", "version": [1, 0, 0]}],
+        "dependencies": [{"uuid": d, "version": [1, 0, 0]} for d in deps],
+    }, indent=1)
+
+
+def zip_bytes(entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data, mode in entries:
+            info = zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0))
+            info.external_attr = mode << 16
+            info.create_system = 3
+            z.writestr(info, data)
+    return buf.getvalue()
+
+
+def f(name, data):
+    return (name, data, stat.S_IFREG | 0o644)
+
+
+RP = "11111111-1111-4111-8111-111111111111"
+BP = "22222222-2222-4222-8222-222222222222"
+rp = zip_bytes([f("manifest.json", manifest("Seed RP", RP)), f("texts/en_US.lang", "a.b=c\n")])
+bp = zip_bytes([f("manifest.json", manifest("Seed BP", BP, "data", [RP]))])
+seeds = {
+    "pack": b"\x00" + rp,
+    "wrapped_pack": b"\x00" + zip_bytes([f("Wrap/manifest.json", manifest("pack.name", RP)),
+                                         f("Wrap/texts/en_US.lang", "pack.name=\u00a7aWrapped\n")]),
+    "addon": b"\x01" + zip_bytes([f("bp.mcpack", bp), f("rp.mcpack", rp),
+                                  f("Skins/manifest.json", manifest("Skins", "33333333-3333-4333-8333-333333333333", "skin_pack"))]),
+    "world": b"\x02" + zip_bytes([f("level.dat", b"\x0a\x00\x00\x00"), f("levelname.txt", "Seed World"), f("db/CURRENT", "MANIFEST-1\n")]),
+    "template": b"\x03" + zip_bytes([f("manifest.json", manifest("Seed Template", RP, "world_template", fmt=3)), f("level.dat", b"\x00")]),
+    "slip": b"\x00" + zip_bytes([f("manifest.json", manifest("Slip", RP)), f("../outside.txt", "x"), f("a\\..\\..\\b.txt", "y")]),
+    "symlink": b"\x00" + zip_bytes([f("manifest.json", manifest("Link", RP)), ("link", "/tmp", stat.S_IFLNK | 0o777), f("link/x", "z")]),
+}
+os.makedirs(OUT, exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(OUT, name), "wb") as out:
+        out.write(data)
+with open(os.path.join(OUT, "manifest_v1"), "w") as out:
+    out.write(manifest("Old", RP, fmt=1))
+with open(os.path.join(OUT, "manifest_v3_comments"), "w") as out:
+    out.write("// comment\n" + manifest("New", BP, "script", [RP], fmt=3))

@@ -1,0 +1,126 @@
+#include "app/WidgetScriptCommands.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "platform/host/Application.h"
+#include "platform/render/sdl/SdlRenderer.h"
+#include "platform/widgets/EventSystem.h"
+#include "platform/widgets/Text.h"
+#include "platform/widgets/UiFonts.h"
+#include "platform/widgets/UiRenderer.h"
+
+namespace {
+
+void ExpectCount(const std::vector<std::string>& args, size_t n, const char* usage) {
+  if (args.size() != n) throw ScriptError(fmt::format("usage: {}", usage));
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Shows a text on one line in a message.
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out + "\"";
+}
+
+bool SafeName(const std::string& name) {
+  if (name.empty() || name.size() > 128 || name[0] == '.') return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+  return true;
+}
+
+// One offscreen renderer for every screenshot of a run, remade if the screen size changes.
+struct Shots {
+  std::unique_ptr<Engine::SdlRenderer> renderer;
+  int width = 0, height = 0;
+};
+
+}  // namespace
+
+void RegisterWidgetScriptCommands(ScriptCommands& commands) {
+  commands.Add("tap", [](ScriptContext& ctx, const std::vector<std::string>& args) {
+    ExpectCount(args, 1, "tap PATH");
+    Engine::GameObject* object = ctx.findOne(args[0]);
+    auto result = Engine::EventSystem::For(ctx.host).TapObject(object);
+    if (!result.ok) throw ScriptError("tap " + args[0] + ": " + result.message);
+    ctx.host.RunFrame();
+  });
+
+  commands.Add("back", [](ScriptContext& ctx, const std::vector<std::string>& args) {
+    ExpectCount(args, 0, "back");
+    Engine::EventSystem::For(ctx.host).BackKey();
+    ctx.host.RunFrame();
+  });
+
+  commands.Add("fingers", [](ScriptContext& ctx, const std::vector<std::string>& args) {
+    ExpectCount(args, 1, "fingers N");
+    int n = -1;
+    const std::string& s = args[0];
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc() || end != s.data() + s.size() || n < 0 || n > 10)
+      throw ScriptError("fingers: N must be a whole number from 0 to 10, not '" + s + "'");
+    Engine::EventSystem::For(ctx.host).SetExtraFingers(n);
+  });
+
+  commands.Add("expect-text", [](ScriptContext& ctx, const std::vector<std::string>& args) {
+    if (args.size() < 2) throw ScriptError("usage: expect-text PATH TEXT");
+    Engine::GameObject* object = ctx.findOne(args[0]);
+    std::string expected;
+    for (size_t i = 1; i < args.size(); ++i) expected += (i > 1 ? " " : "") + args[i];
+    expected = Unescape(expected);
+    Engine::Text* text = object->GetComponent<Engine::Text>();
+    if (!text) text = object->GetComponentInChildren<Engine::Text>(true);
+    if (!text) throw ScriptError("expect-text " + args[0] + ": '" + object->Path() + "' has no Text, on itself or below");
+    const std::string& raw = text->text();
+    std::string shown = text->PlainText();
+    if (raw == expected || (text->richText() && shown == expected)) return;
+    std::string got = Quoted(raw);
+    if (shown != raw) got += " (shown as " + Quoted(shown) + ")";
+    throw ScriptError(fmt::format("expect-text {}: expected {}, got {} on '{}'", args[0], Quoted(expected), got,
+                                  text->gameObject()->Path()));
+  });
+
+  auto shots = std::make_shared<Shots>();
+  commands.Add("screenshot", [shots](ScriptContext& ctx, const std::vector<std::string>& args) {
+    ExpectCount(args, 1, "screenshot NAME");
+    const std::string& name = args[0];
+    if (!SafeName(name))
+      throw ScriptError("screenshot: NAME may hold only letters, digits, '.', '-' and '_' (and not start with '.'): '" +
+                        name + "'");
+    if (ctx.screenshotDir.empty()) throw ScriptError("screenshot: no folder for screenshots (give --screenshots DIR)");
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.screenshotDir, ec);
+    if (ec) throw ScriptError("screenshot: cannot make the folder '" + ctx.screenshotDir + "': " + ec.message());
+
+    int width = Engine::Screen::width(), height = Engine::Screen::height();
+    if (!shots->renderer || shots->width != width || shots->height != height) {
+      std::string error;
+      shots->renderer = Engine::SdlRenderer::CreateOffscreen(width, height, Engine::UiFonts::Library(), error);
+      if (!shots->renderer) throw ScriptError("screenshot: no offscreen renderer: " + error);
+      shots->width = width;
+      shots->height = height;
+    }
+    Engine::UiRenderer ui(*shots->renderer);
+    ui.DrawFrame(ctx.host);
+    std::string path = (std::filesystem::path(ctx.screenshotDir) / (name + ".png")).string();
+    if (!shots->renderer->SavePng(path)) throw ScriptError("screenshot: cannot write '" + path + "'");
+  });
+}

@@ -1,0 +1,42 @@
+#include "localization/NowLanguage.h"
+
+#include <algorithm>
+
+#include "platform/host/Application.h"
+#include "platform/prefs/Prefs.h"
+
+namespace Language {
+
+using Engine::SystemLanguage;
+
+NowLanguage& NowLanguage::Instance() {
+  if (!instance) instance.reset(new NowLanguage());
+  return *instance;
+}
+
+void NowLanguage::Reset() { instance.reset(); }
+
+NowLanguage::NowLanguage() : PossibleLanguages{SystemLanguage::English, SystemLanguage::Russian, SystemLanguage::Indonesian} {
+  auto supported = [this](SystemLanguage l) {
+    return std::find(PossibleLanguages.begin(), PossibleLanguages.end(), l) != PossibleLanguages.end();
+  };
+  SystemLanguage candidate;
+  if (Engine::Prefs::HasKey(LANGKEY)) {
+    auto stored = static_cast<SystemLanguage>(Engine::Prefs::GetInt(LANGKEY));
+    candidate = supported(stored) ? stored : SystemLanguage::English;
+  } else {
+    SystemLanguage device = Engine::Application::systemLanguage();
+    candidate = supported(device) ? device : SystemLanguage::English;
+  }
+  // _language is still 0, which no supported language is: this always stores the candidate.
+  Language(candidate);
+}
+
+void NowLanguage::Language(SystemLanguage value) {
+  if (value == _language) return;
+  _language = value;
+  Engine::Prefs::SetInt(LANGKEY, static_cast<int>(value));
+  OnLanguageChange.Invoke(value);
+}
+
+}  // namespace Language

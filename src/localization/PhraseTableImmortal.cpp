@@ -1,0 +1,16 @@
+#include "localization/PhraseTableImmortal.h"
+
+#include "platform/host/Host.h"
+
+namespace Language {
+
+void PhraseTableImmortal::OnCreate() {
+  if (ll) {
+    Engine::DestroyImmediate(gameObject());
+    return;
+  }
+  ll = Engine::Ref<PhraseTableImmortal>(this);
+  Engine::DontDestroyOnLoad(gameObject());
+}
+
+}  // namespace Language

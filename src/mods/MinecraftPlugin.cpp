@@ -1,0 +1,274 @@
+#include "mods/MinecraftPlugin.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "platform/host/Application.h"
+#include "platform/host/GameObject.h"
+#include "platform/host/Host.h"
+#include "platform/host/Log.h"
+#include "platform/jni/JavaRuntime.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/prefs/Prefs.h"
+
+namespace Quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Jni::JavaClass;
+using Engine::Jni::JavaObject;
+using Engine::Jni::JavaRuntime;
+
+// A mod file that could not be read, checked or written; the message is for the log.
+class ModFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Names come from authored data and from callers of AddModFromNetwork; they are appended to a
+// folder, so anything that could leave it or read as an option is refused.
+void CheckModName(const std::string& name) {
+  const char* reason = nullptr;
+  if (name.empty()) reason = "it is empty";
+  else if (name == "." || name == "..") reason = "it names a folder";
+  else if (name.find_first_of("/\\") != std::string::npos) reason = "it contains a path separator";
+  else if (name.find('\0') != std::string::npos) reason = "it contains a NUL character";
+  else if (name[0] == '-') reason = "it starts with \"-\"";
+  if (reason) throw ModFileError(fmt::format("Refused the mod file name \"{}\": {}", name, reason));
+}
+
+std::string FileUrl(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  std::string text = ec ? path : absolute.string();
+  std::string url = "file://";
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') url += char(c);
+    else url += fmt::format("%{:02X}", c);
+  }
+  return url;
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Writes `bytes` to a fresh file beside `target` and renames it over `target`, so that readers
+// see either the old file or the whole new one, also after a crash.
+void WriteFileReplacing(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+  static std::mt19937_64 random{std::random_device{}()};
+  fs::path targetPath(target);
+  std::string name = targetPath.filename().string();
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = (targetPath.parent_path() / fmt::format(".{}.part-{:016x}", name.substr(0, 200), random())).string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw ModFileError(fmt::format("Could not write {}: {}", target, ErrnoText(errno)));
+
+  auto fail = [&](int error) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    throw ModFileError(fmt::format("Could not write {}: {}", target, ErrnoText(error)));
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------- lifetime
+
+MinecraftPlugin* MinecraftPlugin::Instance() {
+  if (!instance && !isDestroying) {
+    Engine::GameObject* object = Engine::GameObject::Create(kObjectName);
+    instance = object->AddComponent<MinecraftPlugin>();
+  }
+  return instance.Get();
+}
+
+void MinecraftPlugin::ResetForTests() {
+  isDestroying = false;
+  instance = nullptr;
+  contentOpenerClass.Dispose();
+  contentOpenerActivity.Dispose();
+}
+
+void MinecraftPlugin::OnCreate() {
+  persistPath = Engine::Application::persistentDataPath();
+  addonsPath = persistPath + "/addons/";
+  // The temporary handles are released when this scope ends, also when a step throws.
+  JavaClass holder(JavaRuntime::kActivityHolder);
+  JavaObject activity = holder.GetStatic<JavaObject>(JavaRuntime::kCurrentActivityField);
+  minecraftPlugin = JavaObject::New(kPluginClass);
+  minecraftPlugin.CallStatic("Init", activity);
+}
+
+void MinecraftPlugin::OnDestroy() {
+  isDestroying = true;
+  minecraftPlugin.Dispose();
+  callbacks_.reset();
+}
+
+// ------------------------------------------------------------------------------- operations
+
+void MinecraftPlugin::SetCallbacks(std::function<void()> OnSuccess, std::function<void(std::string)> OnError) {
+  auto callback = std::make_shared<McPluginCallback>();
+  callback->OnOperationSuccess = std::move(OnSuccess);
+  callback->OnOperationError = std::move(OnError);
+  minecraftPlugin.CallStatic("SetCallbacks", callback);
+  callbacks_ = std::move(callback);
+}
+
+void MinecraftPlugin::AddModFromApp(const std::string& modName) {
+  try {
+    MoveToPersistFolderInternal(modName);
+  } catch (const ModFileError& e) {
+    Engine::Log::Error(e.what());
+    return;
+  }
+  OpenWithContentOpener(addonsPath + modName);
+}
+
+void MinecraftPlugin::AddModFromAppManually(const std::string& modName, const std::string& saveFileName) {
+  try {
+    MoveToPersistFolderInternal(modName);
+  } catch (const ModFileError& e) {
+    Engine::Log::Error(e.what());
+    // The saving popup stays until an action runs; without this the user would wait forever.
+    if (callbacks_ && callbacks_->OnOperationError) callbacks_->OnOperationError(e.what());
+    return;
+  }
+  CallAddModNative(modName, saveFileName);
+}
+
+void MinecraftPlugin::AddModFromNetwork(const std::string& url, const std::string& modName) {
+  try {
+    CheckModName(modName);
+    CheckDirectory();
+  } catch (const ModFileError& e) {
+    Engine::Log::Error(e.what());
+    OnDownloadCompleted.Invoke(false);
+    return;
+  }
+  std::error_code ec;
+  if (fs::exists(addonsPath + modName, ec)) {
+    CallAddModNative(modName, "");
+    return;
+  }
+  DownloadMod(url, modName, [this, modName](bool status) {
+    OnDownloadCompleted.Invoke(status);
+    if (!status) return;
+    Engine::Prefs::SetString("lastModName", modName);
+    CallAddModNative(modName, "");
+  });
+}
+
+bool MinecraftPlugin::CheckAppInstalled(const std::string& packageName) {
+  return minecraftPlugin.CallStatic<bool>("IsAppInstalled", packageName);
+}
+
+bool MinecraftPlugin::CheckMcpeInstalled() { return minecraftPlugin.CallStatic<bool>("IsMcpeInstalled"); }
+
+void MinecraftPlugin::OpenApp(const std::string& packageName) { minecraftPlugin.CallStatic("OpenAppByName", packageName); }
+
+// ------------------------------------------------------------------------------- internal steps
+
+void MinecraftPlugin::CallAddModNative(const std::string& modName, const std::string& saveFileName) {
+  minecraftPlugin.CallStatic("ApplyMod", addonsPath + modName, saveFileName,
+                             Engine::Application::identifier() + ".provider");
+}
+
+void MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
+  CheckModName(modName);
+  std::string target = addonsPath + modName;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) fs::remove(target, ec);
+  MoveModToPersistFolder(modName);
+}
+
+void MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {
+  std::string source = Engine::Application::assetsPath() + "/addons/" + modName;
+  std::string target = addonsPath + modName;
+  Engine::HttpRequest request = Engine::HttpRequest::Get(FileUrl(source));
+  request.Send();
+  request.WaitUntilDone();
+  // A short or failed read must not become a mod file that the game is then asked to import.
+  if (request.Result() != Engine::HttpResult::Success)
+    throw ModFileError(fmt::format("Could not read the packed mod {}: {}", source, request.Error()));
+  CheckDirectory();
+  WriteFileReplacing(target, request.Bytes());
+}
+
+void MinecraftPlugin::CheckDirectory() {
+  std::error_code ec;
+  if (fs::is_directory(addonsPath, ec)) return;
+  fs::create_directories(addonsPath, ec);
+  if (ec) throw ModFileError(fmt::format("Could not create the folder {}: {}", addonsPath, ec.message()));
+}
+
+void MinecraftPlugin::DownloadMod(const std::string& url, const std::string& modName,
+                                  std::function<void(bool)> onComplete) {
+  StartRoutine(FileDownloader(url, addonsPath + modName, std::move(onComplete)));
+}
+
+Engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string path,
+                                                std::function<void(bool)> onComplete) {
+  bool written = false;
+  {
+    // Released when the routine ends, is stopped or fails.
+    Engine::HttpRequest request = Engine::HttpRequest::Get(url);
+    request.Send();
+    while (!request.IsDone()) {
+      OnDownloadProgress.Invoke(request.Progress());
+      co_await Engine::WaitForSeconds{0.1f};
+    }
+    if (request.Result() != Engine::HttpResult::Success) {
+      // A body cut off by the size limit or a bad encoding is as useless as no body at all.
+      Engine::Log::Info(request.Error());
+    } else {
+      try {
+        CheckDirectory();
+        WriteFileReplacing(path, request.Bytes());
+        written = true;
+      } catch (const ModFileError& e) {
+        Engine::Log::Error(e.what());
+      }
+    }
+  }
+  onComplete(written);
+}
+
+void MinecraftPlugin::OpenWithContentOpener(const std::string& path) {
+  if (!contentOpenerClass) {
+    JavaClass opener(kContentOpenerClass);
+    JavaClass holder(JavaRuntime::kActivityHolder);
+    JavaObject activity = holder.GetStatic<JavaObject>(JavaRuntime::kCurrentActivityField);
+    contentOpenerClass = std::move(opener);
+    contentOpenerActivity = std::move(activity);
+  }
+  contentOpenerClass.CallStatic("open", contentOpenerActivity, path);
+}
+
+}  // namespace Quillfen

@@ -1,0 +1,26 @@
+// Starts desktop programs (the content opener, applications) without a shell, and reaps them so
+// that none stays a zombie longer than until the next start or reap.
+//
+// Any thread. Only the children started here are waited for; children of other parts of the
+// process are left alone.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class ChildProcesses {
+ public:
+  // Starts argv[0] (looked up on PATH unless it holds a slash) with argv as its arguments, in a
+  // session of its own so it stays when the app's terminal goes. Nothing of argv is interpreted.
+  // Returns false, with `error` in words, when the program cannot be started.
+  static bool Start(const std::vector<std::string>& argv, std::string& error);
+  // Collects programs that have ended; one that ended with a failure gets a warning in the log.
+  static void ReapFinished();
+  // Waits until every program started here has ended, or the time is up; true when all ended.
+  static bool WaitAll(std::chrono::milliseconds timeout);
+};
+
+}  // namespace Engine

@@ -1,0 +1,43 @@
+// Settings of the desktop game plugin, the pack importer and the content opener.
+//
+// A plain value; copy it into each object that needs it. The defaults are what a user without
+// flags gets.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/gameplugin/PackVersion.h"
+
+namespace Engine {
+
+struct ImportLimits {
+  std::uint64_t maxEntries = 100'000;
+  std::uint64_t maxTotalBytes = 4ull << 30;  // everything written, counted while writing
+  // An import may write at most maxRatio times the size of the file, but always ratioFloorBytes:
+  // small files full of repeated data (blank textures) are normal, huge expansions are bombs.
+  std::uint64_t maxRatio = 100;
+  std::uint64_t ratioFloorBytes = 64ull << 20;
+};
+
+struct GamePluginSettings {
+  // The game's data folder, named com.mojang. See DefaultGameDir.
+  std::filesystem::path gameDir = DefaultGameDir();
+  // Packs whose min_engine_version is above this are refused.
+  PackVersion gameVersion = DefaultGameVersion();
+  // Started with the file's path as its one argument; looked up on PATH unless it has a slash.
+  std::string openerProgram = "xdg-open";
+  // Headless runs log what they would open or start instead of starting programs.
+  bool headless = false;
+  ImportLimits limits;
+
+  // $XDG_DATA_HOME/mcpelauncher/games/com.mojang (XDG_DATA_HOME defaults to ~/.local/share),
+  // where the desktop launcher of the game keeps its data; when that folder does not exist but
+  // ~/.local/share/mcpelauncher/games/com.mojang does, that one. If neither exists the first is
+  // still the default, so the plugin reports the game as not installed until it appears.
+  static std::filesystem::path DefaultGameDir();
+  static PackVersion DefaultGameVersion() { return {1, 21, 100, {}}; }
+};
+
+}  // namespace Engine

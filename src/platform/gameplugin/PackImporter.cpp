@@ -1,0 +1,601 @@
+// Sections: [files and locks] [stale temporaries] [finding packs in what was unpacked]
+// [planning] [moving into place] [ImportFile]
+#include "platform/gameplugin/PackImporter.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "platform/gameplugin/ImportFailure.h"
+#include "platform/gameplugin/UniqueFd.h"
+#include "platform/gameplugin/InstalledPacks.h"
+#include "platform/gameplugin/ZipExtractor.h"
+#include "platform/host/Log.h"
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kStagingPrefix = ".quillfen-import-";
+constexpr std::string_view kAsidePrefix = ".quillfen-old-";
+constexpr const char* kLockName = ".quillfen-import.lock";
+constexpr PackKind kAllKinds[] = {PackKind::Resource, PackKind::Behavior, PackKind::Skin,
+                                  PackKind::WorldTemplate, PackKind::World};
+
+enum class FileType { Pack, Addon, World, Template };
+
+// [files and locks] ------------------------------------------------------------------------
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string Extension(const fs::path& p) { return Lower(p.extension().string()); }
+
+std::optional<FileType> TypeOf(const std::string& ext) {
+  if (ext == ".mcpack") return FileType::Pack;
+  if (ext == ".mcaddon") return FileType::Addon;
+  if (ext == ".mcworld") return FileType::World;
+  if (ext == ".mctemplate") return FileType::Template;
+  return std::nullopt;
+}
+
+[[noreturn]] void CannotWrite(const std::string& what, int err) {
+  if (err == ENOSPC || err == EDQUOT)
+    throw ImportFailure("There is not enough disk space to import the file");
+  throw ImportFailure("The pack could not be written to the game's folder (" + what + "): " +
+                      std::strerror(err));
+}
+
+std::string FormatBytes(std::uint64_t bytes) {
+  if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0) return fmt::format("{} GiB", bytes >> 30);
+  if (bytes >= (1ull << 20)) return fmt::format("{} MiB", bytes >> 20);
+  return fmt::format("{} bytes", bytes);
+}
+
+// Serialises imports into one game folder, across threads and processes. flock belongs to the
+// open file, so two threads of one process exclude each other as two processes do, and the
+// kernel drops the lock of a killed process.
+class ImportLock {
+ public:
+  explicit ImportLock(const fs::path& gameDir)
+      : fd_(::open((gameDir / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
+    if (fd_.Get() < 0) CannotWrite("its lock file", errno);
+    while (::flock(fd_.Get(), LOCK_EX) != 0)
+      if (errno != EINTR) CannotWrite("its lock file", errno);
+  }
+ private:
+  UniqueFd fd_;
+};
+
+// The hidden folder an import is unpacked into; removed with everything left in it.
+class Staging {
+ public:
+  explicit Staging(const fs::path& gameDir) {
+    std::string name = (gameDir / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(name.data())) CannotWrite("a temporary folder", errno);
+    path_ = name;
+    fd_ = UniqueFd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd_.Get() < 0) {
+      int err = errno;
+      std::error_code ec;
+      fs::remove_all(path_, ec);
+      CannotWrite("a temporary folder", err);
+    }
+  }
+  ~Staging() {
+    fd_.Reset();
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    if (ec) Log::Warning("Could not remove the temporary folder " + path_.string() + ": " + ec.message());
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  // A new empty folder inside, for one archive's content.
+  fs::path NewFolder(UniqueFd& fd) {
+    std::string name = "u" + std::to_string(next_++);
+    if (::mkdirat(fd_.Get(), name.c_str(), 0755) != 0) CannotWrite("a temporary folder", errno);
+    fd = UniqueFd(::openat(fd_.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0) CannotWrite("a temporary folder", errno);
+    return path_ / name;
+  }
+
+ private:
+  fs::path path_;
+  UniqueFd fd_;
+  int next_ = 0;
+};
+
+// [stale temporaries] -----------------------------------------------------------------------
+
+bool IsOurTemporary(const std::string& name) {
+  return name.starts_with(kStagingPrefix) || name.starts_with(kAsidePrefix);
+}
+
+// Runs under the import lock, so every temporary found belongs to an import that died.
+void RemoveStaleTemporaries(const fs::path& gameDir) {
+  std::vector<fs::path> folders = {gameDir};
+  for (PackKind kind : kAllKinds) folders.push_back(gameDir / KindFolder(kind));
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!IsOurTemporary(it->path().filename().string())) continue;
+      std::error_code removeError;
+      fs::remove_all(it->path(), removeError);
+      if (removeError)
+        Log::Warning("Could not remove what an interrupted import left: " + it->path().string());
+      else
+        Log::Info("Removed what an interrupted import left: " + it->path().string());
+    }
+  }
+}
+
+// [finding packs in what was unpacked] --------------------------------------------------------
+
+struct StagedItem {
+  PackKind kind = PackKind::Resource;
+  fs::path folder;
+  std::optional<PackManifest> manifest;  // none for worlds
+  std::string name;                      // for the user, also the default folder name
+};
+
+bool IsJunk(const std::string& name) { return name.empty() || name[0] == '.' || name == "__MACOSX"; }
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
+std::vector<fs::directory_entry> Listing(const fs::path& dir) {
+  std::vector<fs::directory_entry> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (!IsJunk(it->path().filename().string())) entries.push_back(*it);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return entries;
+}
+
+// The folder holding `marker`: dir itself, or its one wrapper folder.
+std::optional<fs::path> FindRoot(const fs::path& dir, const char* marker) {
+  if (IsFile(dir / marker)) return dir;
+  std::vector<fs::path> subfolders;
+  for (const auto& e : Listing(dir)) {
+    std::error_code ec;
+    if (e.is_directory(ec)) subfolders.push_back(e.path());
+  }
+  if (subfolders.size() == 1 && IsFile(subfolders[0] / marker)) return subfolders[0];
+  return std::nullopt;
+}
+
+std::string ReadSmall(const fs::path& file) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (ec || size > (1 << 20)) return {};
+  std::ifstream in(file, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  return in ? text : std::string();
+}
+
+std::string Trim(std::string s) {
+  const char* space = " \t\r\n";
+  auto start = s.find_first_not_of(space);
+  if (start == std::string::npos) return {};
+  return s.substr(start, s.find_last_not_of(space) - start + 1);
+}
+
+// Pack names are often translation keys ("pack.name") looked up in texts/en_US.lang.
+std::string DisplayName(const fs::path& root, const std::string& raw) {
+  std::string name = raw;
+  bool key = !name.empty() && name.find('.') != std::string::npos &&
+             name.find_first_of(" \t") == std::string::npos;
+  if (key) {
+    std::string lang = ReadSmall(root / "texts" / "en_US.lang");
+    std::size_t pos = lang.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < lang.size()) {
+      std::size_t end = lang.find('\n', pos);
+      if (end == std::string::npos) end = lang.size();
+      std::string_view line(lang.data() + pos, end - pos);
+      if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == '=') {
+        std::string value(line.substr(name.size() + 1));
+        value = value.substr(0, value.find('\t'));  // "\t#" starts a comment
+        name = value;
+        break;
+      }
+      pos = end + 1;
+    }
+  }
+  return Trim(StripFormatCodes(name));
+}
+
+class Unpacker {
+ public:
+  Unpacker(Staging& staging, ExtractBudget& budget, std::string fileStem)
+      : staging_(staging), budget_(budget), fileStem_(std::move(fileStem)) {}
+
+  std::vector<StagedItem> Unpack(int fileFd, FileType type) {
+    fs::path folder = Extract(fileFd);
+    std::vector<StagedItem> items;
+    if (type == FileType::Addon)
+      AddonItems(folder, true, items);
+    else
+      items.push_back(Single(folder, type, fileStem_));
+    return items;
+  }
+
+ private:
+  fs::path Extract(int fileFd) {
+    UniqueFd dir;
+    fs::path folder = staging_.NewFolder(dir);
+    ExtractZip(fileFd, dir.Get(), budget_);
+    return folder;
+  }
+
+  StagedItem Single(const fs::path& folder, FileType type, const std::string& stem) {
+    StagedItem item;
+    if (type == FileType::World) {
+      auto root = FindRoot(folder, "level.dat");
+      if (!root) throw ImportFailure("The file is not a valid world: level.dat is missing");
+      item.kind = PackKind::World;
+      item.folder = *root;
+      std::string level = ReadSmall(*root / "levelname.txt");
+      item.name = Trim(StripFormatCodes(level.substr(0, level.find('\n'))));
+      if (item.name.empty()) item.name = stem;
+      return item;
+    }
+    auto root = FindRoot(folder, "manifest.json");
+    if (!root) throw ImportFailure("The file is not a valid add-on: manifest.json is missing");
+    std::string error;
+    item.manifest = PackManifest::Load(*root / "manifest.json", error);
+    if (!item.manifest) throw ImportFailure("The file is not a valid add-on: " + error);
+    item.kind = item.manifest->kind;
+    item.folder = *root;
+    item.name = DisplayName(*root, item.manifest->name);
+    if (item.name.empty()) item.name = stem;
+    if (type == FileType::Template) {
+      if (item.kind != PackKind::WorldTemplate)
+        throw ImportFailure("The file is not a valid world template: its manifest describes a " +
+                            std::string(KindWords(item.kind)));
+      if (!IsFile(*root / "level.dat"))
+        throw ImportFailure("The file is not a valid world template: level.dat is missing");
+    }
+    return item;
+  }
+
+  void AddonItems(const fs::path& dir, bool mayDescend, std::vector<StagedItem>& items) {
+    if (IsFile(dir / "manifest.json")) {
+      items.push_back(Single(dir, FileType::Pack, fileStem_));
+      return;
+    }
+    std::vector<fs::path> subfolders;
+    for (const auto& e : Listing(dir)) {
+      const fs::path& p = e.path();
+      std::error_code ec;
+      if (e.is_directory(ec)) {
+        subfolders.push_back(p);
+        if (IsFile(p / "manifest.json")) items.push_back(Single(p, FileType::Pack, p.filename().string()));
+        continue;
+      }
+      std::string ext = Extension(p);
+      std::optional<FileType> inner = ext == ".zip" ? FileType::Pack : TypeOf(ext);
+      if (!inner) continue;
+      std::string innerName = p.filename().string();
+      if (*inner == FileType::Addon)
+        throw ImportFailure("The add-on holds another add-on (\"" + innerName +
+                            "\"); add-ons inside add-ons are not supported");
+      try {
+        UniqueFd fd(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.Get() < 0) CannotWrite("a temporary file", errno);
+        fs::path folder = Extract(fd.Get());
+        ::unlink(p.c_str());  // only the unpacked copy is needed from here on
+        items.push_back(Single(folder, *inner, p.stem().string()));
+      } catch (const ImportFailure& f) {
+        throw ImportFailure(std::string(f.what()) + " (in \"" + innerName + "\")");
+      }
+    }
+    if (items.empty() && mayDescend && subfolders.size() == 1) {
+      AddonItems(subfolders[0], false, items);
+      return;
+    }
+    if (items.empty()) throw ImportFailure("The file is not a valid add-on: it holds no packs");
+  }
+
+  Staging& staging_;
+  ExtractBudget& budget_;
+  std::string fileStem_;
+};
+
+// [planning] ---------------------------------------------------------------------------------
+
+enum class Action { Install, Replace, Skip };
+
+struct Step {
+  StagedItem item;
+  Action action = Action::Install;
+  fs::path existing;  // the installed pack that Replace swaps out, or that Skip found
+  std::string existingVersion;
+};
+
+class InstalledIndex {
+ public:
+  explicit InstalledIndex(const fs::path& gameDir) : gameDir_(gameDir) {}
+  const std::vector<InstalledPack>& Of(PackKind kind) {
+    auto it = cache_.find(kind);
+    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind)).first;
+    return it->second;
+  }
+  // The highest installed version of the pack, if any.
+  const InstalledPack* Find(PackKind kind, const std::string& uuid) {
+    const InstalledPack* best = nullptr;
+    for (const InstalledPack& p : Of(kind))
+      if (p.manifest.uuid == uuid && (!best || best->manifest.version < p.manifest.version)) best = &p;
+    return best;
+  }
+  bool HasAnywhere(const std::string& uuid) {
+    for (PackKind kind : {PackKind::Resource, PackKind::Behavior, PackKind::Skin, PackKind::WorldTemplate})
+      if (Find(kind, uuid)) return true;
+    return false;
+  }
+ private:
+  fs::path gameDir_;
+  std::map<PackKind, std::vector<InstalledPack>> cache_;
+};
+
+std::string Quoted(const StagedItem& item) {
+  std::string s = "\"" + item.name + "\"";
+  if (item.manifest) s += " " + item.manifest->version.ToString();
+  return s;
+}
+
+std::vector<Step> Plan(std::vector<StagedItem> items, const GamePluginSettings& settings) {
+  InstalledIndex installed(settings.gameDir);
+  std::set<std::string> inFile;
+  for (const StagedItem& item : items)
+    if (item.manifest && !inFile.insert(item.manifest->uuid).second)
+      throw ImportFailure("The add-on holds the same pack twice (\"" + item.name + "\")");
+
+  std::vector<Step> steps;
+  for (StagedItem& item : items) {
+    Step step;
+    if (item.manifest) {
+      const PackManifest& m = *item.manifest;
+      if (m.minEngineVersion && settings.gameVersion < *m.minEngineVersion)
+        throw ImportFailure("\"" + item.name + "\" needs game version " +
+                            m.minEngineVersion->ToString() + " or newer, but the game is version " +
+                            settings.gameVersion.ToString());
+      if (const InstalledPack* old = installed.Find(item.kind, m.uuid)) {
+        step.existing = old->path;
+        step.existingVersion = old->manifest.version.ToString();
+        if (old->manifest.version == m.version) {
+          step.action = Action::Skip;
+        } else if (m.version < old->manifest.version) {
+          throw ImportFailure("A newer version (" + step.existingVersion + ") of \"" + item.name +
+                              "\" is already installed; remove it in the game first to install "
+                              "version " + m.version.ToString());
+        } else {
+          step.action = Action::Replace;
+        }
+      }
+      if (step.action != Action::Skip)
+        for (const std::string& dep : m.dependencies)
+          if (!inFile.count(dep) && !installed.HasAnywhere(dep))
+            throw ImportFailure("\"" + item.name + "\" needs another pack that is neither in this "
+                                "file nor installed (pack uuid " + dep + ")");
+    }
+    step.item = std::move(item);
+    steps.push_back(std::move(step));
+  }
+
+  if (std::all_of(steps.begin(), steps.end(), [](const Step& s) { return s.action == Action::Skip; })) {
+    const fs::path kindDir = settings.gameDir / KindFolder(steps[0].item.kind);
+    if (steps.size() == 1)
+      throw ImportFailure("This pack is already installed (" + Quoted(steps[0].item) + " in " +
+                              (fs::path(KindFolder(steps[0].item.kind)) / steps[0].existing.filename()).string() + ")",
+                          true);
+    std::string names;
+    for (const Step& s : steps) names += (names.empty() ? "" : ", ") + Quoted(s.item);
+    throw ImportFailure("These packs are already installed: " + names, true);
+  }
+  return steps;
+}
+
+// [moving into place] ---------------------------------------------------------------------------
+
+bool Unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
+
+std::string FolderBase(const Step& step, const std::string& saveName, const std::string& fileStem) {
+  for (const std::string* candidate : {&saveName, &step.item.name, &fileStem}) {
+    std::string name = SanitizeFolderName(*candidate);
+    if (!name.empty()) return name;
+  }
+  return step.item.kind == PackKind::World ? "World" : "Pack";
+}
+
+// Moves `from` to a new folder in kindDir named base, "base (2)", ...; never over anything.
+fs::path MoveInFresh(const fs::path& from, const fs::path& kindDir, const std::string& base) {
+  for (int n = 1; n <= 1000; ++n) {
+    fs::path to = kindDir / (n == 1 ? base : fmt::format("{} ({})", base, n));
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+    if (errno == EEXIST) continue;
+    if (!Unsupported(errno)) CannotWrite(kindDir.filename().string(), errno);
+    // Without RENAME_NOREPLACE a rename onto an empty folder would replace it: check first.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) continue;
+    if (::rename(from.c_str(), to.c_str()) == 0) return to;
+    CannotWrite(kindDir.filename().string(), errno);
+  }
+  throw ImportFailure("The game's folder " + kindDir.filename().string() +
+                      " already holds too many packs named \"" + base + "\"");
+}
+
+// Puts `from` where `old` is, in one step when the file system can exchange two names; `from`
+// then holds the old pack, which goes with the staging folder.
+void SwapIn(const fs::path& from, const fs::path& old, const fs::path& kindDir) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, old.c_str(), RENAME_EXCHANGE) == 0) return;
+  if (!Unsupported(errno)) CannotWrite(kindDir.filename().string(), errno);
+  std::string aside = (kindDir / (std::string(kAsidePrefix) + "XXXXXX")).string();
+  if (!::mkdtemp(aside.data())) CannotWrite(kindDir.filename().string(), errno);
+  fs::path asidePack = fs::path(aside) / "pack";
+  if (::rename(old.c_str(), asidePack.c_str()) != 0) CannotWrite(kindDir.filename().string(), errno);
+  if (::rename(from.c_str(), old.c_str()) != 0) {
+    int err = errno;
+    ::rename(asidePack.c_str(), old.c_str());
+    CannotWrite(kindDir.filename().string(), err);
+  }
+  std::error_code ec;
+  fs::remove_all(aside, ec);
+}
+
+struct Done {
+  fs::path staged;
+  fs::path placed;
+  bool swapped;
+};
+
+void Undo(const std::vector<Done>& done) {
+  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+    int r = it->swapped
+                ? ::renameat2(AT_FDCWD, it->staged.c_str(), AT_FDCWD, it->placed.c_str(), RENAME_EXCHANGE)
+                : ::rename(it->placed.c_str(), it->staged.c_str());
+    if (r != 0)
+      Log::Error("Could not take back part of a failed import: " + it->placed.string() + ": " +
+                 std::strerror(errno));
+  }
+}
+
+// Returns where each item went. Any failure takes back what was already moved.
+std::vector<ImportedItem> Commit(std::vector<Step>& steps, const GamePluginSettings& settings,
+                                 const std::string& saveName, const std::string& fileStem) {
+  std::vector<Done> done;
+  std::vector<ImportedItem> placed;
+  try {
+    for (Step& step : steps) {
+      ImportedItem out;
+      out.kind = step.item.kind;
+      out.name = step.item.name;
+      if (step.item.manifest) out.version = step.item.manifest->version.ToString();
+      const fs::path kindDir = settings.gameDir / KindFolder(step.item.kind);
+      if (step.action == Action::Skip) {
+        out.path = step.existing;
+        out.alreadyInstalled = true;
+      } else {
+        if (::mkdir(kindDir.c_str(), 0755) != 0 && errno != EEXIST) CannotWrite(kindDir.filename().string(), errno);
+        if (step.action == Action::Replace) {
+          SwapIn(step.item.folder, step.existing, kindDir);
+          done.push_back({step.item.folder, step.existing, true});
+          out.path = step.existing;
+          out.replacedVersion = step.existingVersion;
+        } else {
+          out.path = MoveInFresh(step.item.folder, kindDir, FolderBase(step, saveName, fileStem));
+          done.push_back({step.item.folder, out.path, false});
+        }
+      }
+      placed.push_back(std::move(out));
+    }
+  } catch (...) {
+    Undo(done);
+    throw;
+  }
+  return placed;
+}
+
+std::string Describe(const ImportedItem& item, const fs::path& gameDir) {
+  std::string where = item.path.lexically_relative(gameDir).string();
+  std::string name = "\"" + item.name + "\"";
+  if (item.kind == PackKind::World) return "Installed the world " + name + " in " + where;
+  if (item.alreadyInstalled) return name + " " + item.version + " was already installed";
+  if (!item.replacedVersion.empty())
+    return fmt::format("Updated {} from {} to {} ({}) in {}", name, item.replacedVersion, item.version,
+                       KindWords(item.kind), where);
+  return fmt::format("Installed {} {} ({}) in {}", name, item.version, KindWords(item.kind), where);
+}
+
+ImportResult Run(const fs::path& file, const std::string& saveName, const GamePluginSettings& settings,
+                 const std::function<void(std::uint64_t)>& progress) {
+  std::optional<FileType> type = TypeOf(Extension(file));
+  if (!type)
+    throw ImportFailure("This kind of file cannot be imported: use a .mcpack, .mcaddon, .mcworld or "
+                        ".mctemplate file");
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT) throw ImportFailure("The file was not found: " + file.string());
+    throw ImportFailure("The file could not be read: " + std::string(std::strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw ImportFailure("This is not a file that can be imported: " + file.string());
+  if (st.st_size == 0) throw ImportFailure("The file is empty");
+  std::error_code ec;
+  if (!fs::is_directory(settings.gameDir, ec))
+    throw ImportFailure("The game's data folder was not found (" + settings.gameDir.string() +
+                        "); is the game installed?");
+
+  const ImportLimits& limits = settings.limits;
+  ExtractBudget budget;
+  budget.maxEntries = limits.maxEntries;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t byRatio =
+      size > UINT64_MAX / std::max<std::uint64_t>(limits.maxRatio, 1) ? UINT64_MAX : size * limits.maxRatio;
+  const std::uint64_t ratioCap = std::max(byRatio, limits.ratioFloorBytes);
+  budget.maxBytes = std::min(ratioCap, limits.maxTotalBytes);
+  budget.overBytesMessage =
+      ratioCap < limits.maxTotalBytes
+          ? fmt::format("The file unpacks to far more data than its size (over {} times as much), "
+                        "so it is not imported",
+                        limits.maxRatio)
+          : "The file is too large to import: it unpacks to more than " + FormatBytes(limits.maxTotalBytes);
+  budget.progress = progress;
+
+  const std::string stem = file.stem().string();
+  ImportLock lock(settings.gameDir);
+  RemoveStaleTemporaries(settings.gameDir);
+  Staging staging(settings.gameDir);
+  Unpacker unpacker(staging, budget, stem);
+  std::vector<Step> steps = Plan(unpacker.Unpack(fd.Get(), *type), settings);
+
+  ImportResult result;
+  result.items = Commit(steps, settings, saveName, stem);
+  result.ok = true;
+  for (const ImportedItem& item : result.items)
+    result.message += (result.message.empty() ? "" : "; ") + Describe(item, settings.gameDir);
+  return result;
+}
+
+}  // namespace
+
+// [ImportFile] --------------------------------------------------------------------------------
+
+ImportResult ImportFile(const fs::path& file, const std::string& saveName, const GamePluginSettings& settings,
+                        const std::function<void(std::uint64_t)>& progress) {
+  ImportResult result;
+  try {
+    return Run(file, saveName, settings, progress);
+  } catch (const ImportFailure& failure) {
+    result.message = failure.what();
+    result.alreadyInstalled = failure.AlreadyInstalled();
+  } catch (const std::bad_alloc&) {
+    result.message = "The file could not be imported: there is not enough memory";
+  } catch (const std::exception& e) {
+    result.message = std::string("The file could not be imported: ") + e.what();
+  }
+  return result;
+}
+
+}  // namespace Engine

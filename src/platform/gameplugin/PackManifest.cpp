@@ -1,0 +1,242 @@
+#include "platform/gameplugin/PackManifest.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+namespace {
+
+using nlohmann::json;
+
+std::optional<PackVersion> VersionFrom(const json& value) {
+  if (value.is_string()) return PackVersion::Parse(value.get_ref<const std::string&>());
+  if (!value.is_array() || value.size() != 3) return std::nullopt;
+  int parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const json& p = value[i];
+    if (!p.is_number_integer()) return std::nullopt;
+    auto n = p.get<long long>();
+    if (n < 0 || n > 999'999'999) return std::nullopt;
+    parts[i] = static_cast<int>(n);
+  }
+  return PackVersion{parts[0], parts[1], parts[2], {}};
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::optional<PackKind> KindOfModule(const std::string& type) {
+  std::string t = Lower(type);
+  if (t == "resources") return PackKind::Resource;
+  if (t == "data" || t == "script" || t == "client_data" || t == "javascript")
+    return PackKind::Behavior;
+  if (t == "skin_pack") return PackKind::Skin;
+  if (t == "world_template") return PackKind::WorldTemplate;
+  return std::nullopt;
+}
+
+int LineOf(std::string_view text, std::size_t byte) {
+  byte = std::min(byte, text.size());
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
+}
+
+std::optional<PackManifest> Fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return std::nullopt;
+}
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  if (n == 2 && b < 0xC2) return 0;  // overlong
+  return n;
+}
+
+}  // namespace
+
+std::string_view KindFolder(PackKind kind) {
+  switch (kind) {
+    case PackKind::Resource: return "resource_packs";
+    case PackKind::Behavior: return "behavior_packs";
+    case PackKind::Skin: return "skin_packs";
+    case PackKind::WorldTemplate: return "world_templates";
+    case PackKind::World: return "minecraftWorlds";
+  }
+  return "resource_packs";
+}
+
+std::string_view KindWords(PackKind kind) {
+  switch (kind) {
+    case PackKind::Resource: return "resource pack";
+    case PackKind::Behavior: return "behaviour pack";
+    case PackKind::Skin: return "skin pack";
+    case PackKind::WorldTemplate: return "world template";
+    case PackKind::World: return "world";
+  }
+  return "pack";
+}
+
+bool IsUuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+std::optional<PackManifest> PackManifest::Parse(std::string_view text, std::string& error) {
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end(), nullptr, true, true);
+  } catch (const json::parse_error& e) {
+    return Fail(error, "manifest.json is not valid JSON (line " +
+                           std::to_string(LineOf(text, e.byte == 0 ? 0 : e.byte - 1)) + ")");
+  } catch (const json::exception&) {
+    return Fail(error, "manifest.json is not valid JSON (a number in it is out of range)");
+  }
+  if (!doc.is_object()) return Fail(error, "manifest.json does not describe a pack");
+
+  PackManifest m;
+  const auto format = doc.find("format_version");
+  if (format == doc.end() || !format->is_number_integer())
+    return Fail(error, "manifest.json has no format_version");
+  auto fv = format->get<long long>();
+  if (fv < 1 || fv > 3)
+    return Fail(error, "manifest.json has format version " + std::to_string(fv) +
+                           ", which this version of the installer does not know");
+  m.formatVersion = static_cast<int>(fv);
+
+  const auto header = doc.find("header");
+  if (header == doc.end() || !header->is_object())
+    return Fail(error, "manifest.json has no header");
+  if (auto name = header->find("name"); name != header->end() && name->is_string())
+    m.name = name->get<std::string>();
+  const auto uuid = header->find("uuid");
+  if (uuid == header->end() || !uuid->is_string() || !IsUuid(uuid->get_ref<const std::string&>()))
+    return Fail(error, "manifest.json has no valid pack uuid");
+  m.uuid = Lower(uuid->get<std::string>());
+  const auto version = header->find("version");
+  std::optional<PackVersion> v = version == header->end() ? std::nullopt : VersionFrom(*version);
+  if (!v) return Fail(error, "manifest.json has no valid pack version");
+  m.version = *v;
+  if (auto engine = header->find("min_engine_version"); engine != header->end()) {
+    m.minEngineVersion = VersionFrom(*engine);
+    if (!m.minEngineVersion) return Fail(error, "manifest.json has an invalid min_engine_version");
+  }
+
+  const auto modules = doc.find("modules");
+  if (modules == doc.end() || !modules->is_array() || modules->empty())
+    return Fail(error, "manifest.json lists no modules");
+  std::optional<PackKind> kind;
+  for (const json& module : *modules) {
+    if (!module.is_object()) return Fail(error, "manifest.json has a module that is not an object");
+    auto type = module.find("type");
+    if (type == module.end() || !type->is_string()) continue;
+    auto k = KindOfModule(type->get<std::string>());
+    if (!k) continue;
+    if (kind && *kind != *k)
+      return Fail(error, "manifest.json mixes modules of a " + std::string(KindWords(*kind)) +
+                             " and a " + std::string(KindWords(*k)));
+    kind = k;
+  }
+  if (!kind) return Fail(error, "manifest.json has no module of a kind the game knows");
+  m.kind = *kind;
+
+  if (auto deps = doc.find("dependencies"); deps != doc.end()) {
+    if (!deps->is_array()) return Fail(error, "manifest.json has invalid dependencies");
+    for (const json& dep : *deps) {
+      if (!dep.is_object()) return Fail(error, "manifest.json has invalid dependencies");
+      // Entries with module_name name script libraries of the game, not packs.
+      auto id = dep.find("uuid");
+      if (id == dep.end()) continue;
+      if (!id->is_string() || !IsUuid(id->get_ref<const std::string&>()))
+        return Fail(error, "manifest.json has a dependency with an invalid uuid");
+      std::string d = Lower(id->get<std::string>());
+      if (d != m.uuid && std::find(m.dependencies.begin(), m.dependencies.end(), d) == m.dependencies.end())
+        m.dependencies.push_back(std::move(d));
+    }
+  }
+  return m;
+}
+
+std::optional<PackManifest> PackManifest::Load(const std::filesystem::path& file,
+                                               std::string& error) {
+  constexpr std::uintmax_t kMaxManifest = 1 << 20;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec) return Fail(error, "manifest.json is missing");
+  if (size > kMaxManifest) return Fail(error, "manifest.json is too large");
+  std::ifstream in(file, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(size)))
+    return Fail(error, "manifest.json could not be read");
+  return Parse(text, error);
+}
+
+std::string StripFormatCodes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "\xC2\xA7") == 0) {
+      i += 2;
+      if (i < text.size()) i += std::max<std::size_t>(1, Utf8Length(text, i));
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string SanitizeFolderName(std::string_view name) {
+  const std::string stripped = StripFormatCodes(name);
+  std::string out;
+  for (std::size_t i = 0; i < stripped.size();) {
+    std::size_t n = Utf8Length(stripped, i);
+    if (n == 0) { ++i; continue; }
+    auto c = static_cast<unsigned char>(stripped[i]);
+    bool c1Control = n == 2 && c == 0xC2 && static_cast<unsigned char>(stripped[i + 1]) < 0xA0;
+    if (c1Control || c < 0x20 || c == 0x7F) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else if (n == 1 && std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += '_';
+    } else if (c == ' ' || c == '\t') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else if (c == '.' && !out.empty() && out.back() == '.') {
+      // runs of dots become one, so ".." never appears
+    } else {
+      out.append(stripped, i, n);
+    }
+    i += n;
+  }
+  auto trimEnds = [&out] {
+    std::size_t start = out.find_first_not_of(".- ");
+    if (start == std::string::npos) { out.clear(); return; }
+    out.erase(0, start);
+    out.erase(out.find_last_not_of(". ") + 1);
+  };
+  trimEnds();
+  constexpr std::size_t maxBytes = 64;
+  if (out.size() > maxBytes) {
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < out.size();) {
+      std::size_t n = std::max<std::size_t>(1, Utf8Length(out, i));
+      if (i + n > maxBytes) break;
+      i += n;
+      cut = i;
+    }
+    out.resize(cut);
+    trimEnds();
+  }
+  return out;
+}
+
+}  // namespace Engine

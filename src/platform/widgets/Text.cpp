@@ -1,0 +1,191 @@
+#include "platform/widgets/Text.h"
+
+#include <algorithm>
+
+#include "platform/render/RichText.h"
+#include "platform/widgets/UiFonts.h"
+
+namespace Engine {
+
+void Text::Describe(FieldBuilder<Text>& f) {
+  f.Inherit<Graphic>()
+      .Field("text", &Text::text_)
+      .Field("font", &Text::font_)
+      .Field("fontBold", &Text::fontBold_)
+      .Field("fontSize", &Text::fontSize_)
+      .Field("horizontalAlignment", &Text::horizontal_)
+      .Field("verticalAlignment", &Text::vertical_)
+      .Field("richText", &Text::richText_)
+      .Field("wordWrap", &Text::wordWrap_)
+      .Field("overflow", &Text::overflow_)
+      .Field("lineSpacing", &Text::lineSpacing_)
+      .Field("autoSize", &Text::autoSize_)
+      .Field("fontSizeMin", &Text::fontSizeMin_)
+      .Field("fontSizeMax", &Text::fontSizeMax_);
+}
+
+void Text::SetText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  Changed();
+}
+
+void Text::SetFontSize(float size) {
+  if (size == fontSize_) return;
+  fontSize_ = size;
+  Changed();
+}
+
+void Text::SetAlignment(HorizontalAlignment h, VerticalAlignment v) {
+  if (h == horizontal_ && v == vertical_) return;
+  horizontal_ = h;
+  vertical_ = v;
+  Changed();
+}
+
+void Text::SetRichText(bool on) {
+  if (on == richText_) return;
+  richText_ = on;
+  Changed();
+}
+
+void Text::SetWordWrap(bool on) {
+  if (on == wordWrap_) return;
+  wordWrap_ = on;
+  Changed();
+}
+
+void Text::SetOverflow(TextOverflow o) {
+  if (o == overflow_) return;
+  overflow_ = o;
+  Changed();
+}
+
+void Text::SetLineSpacing(float s) {
+  if (s == lineSpacing_) return;
+  lineSpacing_ = s;
+  Changed();
+}
+
+void Text::SetAutoSize(bool on) {
+  if (on == autoSize_) return;
+  autoSize_ = on;
+  Changed();
+}
+
+void Text::SetAutoSizeRange(float min, float max) {
+  if (min > max) std::swap(min, max);
+  fontSizeMin_ = min;
+  fontSizeMax_ = max;
+  Changed();
+}
+
+void Text::SetFont(AssetPath regular, AssetPath bold) {
+  font_ = std::move(regular);
+  fontBold_ = std::move(bold);
+  Changed();
+}
+
+void Text::Changed() {
+  ++version_;
+  if (gameObject() && gameObject()->activeInHierarchy()) LayoutRebuilder::MarkLayoutForRebuild(gameObject());
+}
+
+TextSettings Text::Settings(float scale) const {
+  TextSettings s;
+  if (!font_.empty()) s.font = FontFamily::FromFiles(font_.FullPath(), fontBold_.empty() ? std::string() : fontBold_.FullPath());
+  s.fontSize = fontSize_ * scale;
+  s.richText = richText_;
+  s.horizontal = horizontal_;
+  s.vertical = vertical_;
+  s.lineSpacing = lineSpacing_;
+  s.wordWrap = wordWrap_;
+  s.overflow = overflow_;
+  s.autoSize = autoSize_;
+  s.minFontSize = fontSizeMin_ * scale;
+  s.maxFontSize = fontSizeMax_ * scale;
+  return s;
+}
+
+const LaidOutText& Text::LayoutFor(Vector2 box, float scale) {
+  auto& c = layoutCache_;
+  std::uint64_t fonts = UiFonts::Generation();
+  if (c.version != version_ || c.fonts != fonts || !(c.box == box) || c.scale != scale) {
+    TextLayout layout(UiFonts::Metrics());
+    c.laidOut = layout.Layout(text_, Settings(scale), box);
+    c.version = version_;
+    c.fonts = fonts;
+    c.box = box;
+    c.scale = scale;
+  }
+  return c.laidOut;
+}
+
+std::string Text::PlainText() const { return RichText::Parse(text_, richText_).PlainText(); }
+
+std::vector<std::string> Text::LinkIds() const { return RichText::Parse(text_, richText_).links; }
+
+float Text::RenderedFontSize() {
+  if (!autoSize_) return fontSize_;
+  Rect r = RectTransform::CanvasRectOf(gameObject());
+  return LayoutFor({r.width, r.height}, 1).fontSize;
+}
+
+float Text::GetPreferredWidth() const {
+  auto& m = measureCache_;
+  std::uint64_t fonts = UiFonts::Generation();
+  if (m.version != version_ || m.fonts != fonts) {
+    m = {};
+    m.version = version_;
+    m.fonts = fonts;
+  }
+  if (m.preferredWidth < 0) m.preferredWidth = TextLayout(UiFonts::Metrics()).PreferredWidth(text_, Settings(1));
+  return m.preferredWidth;
+}
+
+float Text::GetPreferredHeight(float width) const {
+  auto& m = measureCache_;
+  std::uint64_t fonts = UiFonts::Generation();
+  if (m.version != version_ || m.fonts != fonts) {
+    m = {};
+    m.version = version_;
+    m.fonts = fonts;
+  }
+  if (m.width != width) {
+    m.height = TextLayout(UiFonts::Metrics()).PreferredHeight(text_, Settings(1), std::max(0.f, width));
+    m.width = width;
+  }
+  return m.height;
+}
+
+float Text::preferredHeight() const {
+  return GetPreferredHeight(RectTransform::CanvasRectOf(gameObject()).width);
+}
+
+int Text::FindIntersectingLink(Vector2 screenPoint) {
+  if (!gameObject()) return -1;
+  Rect r = RectTransform::ScreenRectOf(gameObject());
+  CanvasMapping m = RectTransform::MappingOf(gameObject());
+  const LaidOutText& laid = LayoutFor({r.width, r.height}, m.scale);
+  return laid.FindLink({screenPoint.x - r.x, r.yMax() - screenPoint.y});
+}
+
+std::optional<std::string> Text::LinkIdAt(Vector2 screenPoint) {
+  if (!gameObject()) return std::nullopt;
+  Rect r = RectTransform::ScreenRectOf(gameObject());
+  CanvasMapping m = RectTransform::MappingOf(gameObject());
+  const LaidOutText& laid = LayoutFor({r.width, r.height}, m.scale);
+  if (const std::string* id = laid.LinkIdAt({screenPoint.x - r.x, r.yMax() - screenPoint.y})) return *id;
+  return std::nullopt;
+}
+
+void Text::Draw(UiDrawContext& context, const Rect& canvasRect) {
+  if (text_.empty()) return;
+  Color c = DrawColor(context);
+  if (c.a <= 0) return;
+  Rect r = context.ToRenderer(canvasRect);
+  const LaidOutText& laid = LayoutFor({r.width, r.height}, context.mapping.scale);
+  context.renderer.DrawText(laid, {r.x, r.y}, c, 1);
+}
+
+}  // namespace Engine

@@ -1,0 +1,52 @@
+#include "platform/widgets/UiRenderer.h"
+
+#include "platform/host/Guard.h"
+#include "platform/widgets/Graphic.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/UiTree.h"
+
+namespace Engine {
+
+void UiRenderer::DrawFrame(const Host& host) {
+  LayoutRebuilder::FlushPending();
+  renderer_.BeginFrame(clear_);
+  DrawCanvases(host);
+  renderer_.EndFrame();
+}
+
+void UiRenderer::DrawCanvases(const Host& host) {
+  Vector2 output = renderer_.Size();
+  UiDrawContext context{renderer_, {}, output.y, 1};
+  Canvas* mapped = nullptr;
+  UiTree::Walk(
+      host,
+      [&](const UiNode& n) {
+        if (n.canvas != mapped) {
+          mapped = n.canvas;
+          context.mapping = n.canvas->MappingFor(output);
+        }
+        if (n.clipped && (n.clip.width <= 0 || n.clip.height <= 0)) return false;  // nothing below shows
+        context.alpha = n.alpha;
+        if (n.alpha > 0) {
+          for (const auto& c : n.object->components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g && !g->IsDestroyed() && g->enabled()) Guard("Draw", [&] { g->Draw(context, n.rect); }, g);
+          }
+        }
+        const RectTransform* rt = n.object->GetComponent<RectTransform>();
+        if (rt && rt->ClipsChildren()) renderer_.PushClip(context.ToRenderer(n.rect));
+        return true;
+      },
+      [&](const UiNode& n) {
+        const RectTransform* rt = n.object->GetComponent<RectTransform>();
+        if (rt && rt->ClipsChildren()) renderer_.PopClip();
+      });
+}
+
+int UiRenderer::Install(Host& host, std::shared_ptr<Renderer> renderer, Color clear) {
+  auto ui = std::make_shared<UiRenderer>(*renderer);
+  ui->SetClearColor(clear);
+  return host.AddStage(FrameStage::Render, "UiRenderer", [&host, renderer, ui] { ui->DrawFrame(host); });
+}
+
+}  // namespace Engine

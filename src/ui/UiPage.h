@@ -1,0 +1,83 @@
+// A page: a screen or popup shown and hidden by activating its object, which remembers the page
+// it was opened from (its back target) and records itself in the page history when shown.
+// Where the object also carries a BasePopup with animation, showing and hiding play it.
+// Adding a UiPage adds an InputGroup to its object when there is none. Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "core/Contracts/IUiPageController.h"
+#include "platform/host/Component.h"
+#include "platform/widgets/InputGroup.h"
+#include "platform/widgets/Scrollbar.h"
+
+class BasePopup;
+
+// Scrolls its page's content back to the start whenever it is enabled or asked.
+class ContentToUp : public Engine::Behaviour {
+ public:
+  static void Describe(Engine::FieldBuilder<ContentToUp>& f) {
+    f.Field("scrollbar", &ContentToUp::scrollbar).Field("valueBasePosition", &ContentToUp::valueBasePosition);
+  }
+  void ToStart();
+
+ protected:
+  void OnEnable() override { ToStart(); }
+
+ private:
+  Engine::Ref<Engine::Scrollbar> scrollbar;
+  float valueBasePosition = 1;
+};
+
+namespace Quillfen {
+
+class UiPage : public Engine::Behaviour {
+ public:
+  static void Describe(Engine::FieldBuilder<UiPage>& f) {
+    f.Field("hideIsByEscape", &UiPage::hideIsByEscape)
+        .Field("deactivateIsStart", &UiPage::deactivateIsStart)
+        .Field("content", &UiPage::content);
+  }
+
+  // Navigates here from the active page: with withoutHide the active page stays visible below.
+  // Without it, the active page's exit plays first; with no active page that is a
+  // NullReferenceException.
+  void ShowThis(bool withoutHide);
+  // Activates the object only: no history entry, no back target, no animation.
+  void ShowThisDirectly();
+  // Deactivates the object only.
+  void HideThis();
+  // Hides this page at once and brings its back target back (which appends it to the history).
+  void Back();
+  // Brings this page back as the active page.
+  void ShowPrevent();
+  // Lets this page's input group receive input again if it is the active page; else hides it.
+  void ShowActive();
+
+  UiPage* BackTarget() const { return hide.Get(); }
+
+ protected:
+  virtual void Initialize();
+  void ShowOperation();
+  void Show();
+  void Hide();
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+ private:
+  void ShowSteps(const Engine::Ref<UiPage>& previous, bool withoutHide);
+  void PlayShowAnimation();
+  void PlayHideAnimation(std::function<void()> continuation);
+  BasePopup* AnimatedPopup() const;
+
+  Engine::Ref<UiPage> hide;
+  Engine::Ref<Engine::InputGroup> canvas;
+  bool hideIsByEscape = false;
+  bool deactivateIsStart = true;
+  Engine::Ref<ContentToUp> content;
+  Engine::Ref<IUiPageController> uiPageController;
+};
+
+}  // namespace Quillfen

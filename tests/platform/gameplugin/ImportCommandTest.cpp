@@ -1,0 +1,84 @@
+#include "platform/gameplugin/ImportCommand.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestArchives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ImportCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.gameDir = tmp_.Path() / "com.mojang";
+    fs::create_directories(settings_.gameDir);
+  }
+  std::string Pack(const std::string& file, const std::string& name) {
+    QfTest::ManifestFields f;
+    f.name = name;
+    fs::path p = tmp_.Path() / file;
+    QfTest::WriteBytes(p, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}}));
+    return p.string();
+  }
+  QfTest::TempDir tmp_;
+  Engine::GamePluginSettings settings_;
+};
+
+TEST_F(ImportCommandTest, AllImportedIsZeroWithOneLinePerFile) {
+  std::string a = Pack("a.mcpack", "Alpha"), b = Pack("b.mcpack", "Beta");
+  std::ostringstream out;
+  EXPECT_EQ(Engine::RunImportCommand({a, b}, settings_, out), 0);
+  EXPECT_THAT(Lines(out.str()),
+              ElementsAre(a + ": Installed \"Alpha\" 1.0.0 (resource pack) in resource_packs/Alpha",
+                          b + ": Installed \"Beta\" 1.0.0 (resource pack) in resource_packs/Beta"));
+}
+
+TEST_F(ImportCommandTest, AFailureOrAnAlreadyInstalledPackMakesItNonZero) {
+  std::string a = Pack("a.mcpack", "Alpha");
+  std::string bad = (tmp_.Path() / "bad.mcpack").string();
+  QfTest::WriteBytes(bad, QfTest::MakeZip({{"readme.txt", "x"}}));
+  std::ostringstream out;
+  EXPECT_EQ(Engine::RunImportCommand({a, bad, a}, settings_, out), 1);
+  auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_THAT(lines[0], StartsWith(a + ": Installed"));
+  EXPECT_EQ(lines[1], bad + ": not imported: The file is not a valid add-on: manifest.json is missing");
+  EXPECT_THAT(lines[2], StartsWith(a + ": already installed, nothing changed: This pack is already installed"));
+}
+
+TEST_F(ImportCommandTest, NoFilesIsAUsageError) {
+  std::ostringstream out;
+  EXPECT_EQ(Engine::RunImportCommand({}, settings_, out), 2);
+  EXPECT_THAT(out.str(), StartsWith("usage: quillfen import FILE"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopIntegration, TheImportEntryHandlesEveryAddonTypeAndEachTypeHasItsGlob) {
+  const std::string entry = QfTest::ReadBytes(fs::path(QF_SOURCE_DIR) / "assets/desktop/quillfen-import.desktop");
+  const std::string types = QfTest::ReadBytes(fs::path(QF_SOURCE_DIR) / "assets/desktop/quillfen-addons.xml");
+  EXPECT_THAT(entry, ::testing::HasSubstr("\nExec=quillfen import %F\n"));
+  for (const char* kind : {"mcpack", "mcaddon", "mcworld", "mctemplate"}) {
+    const std::string type = std::string("application/x-") + kind;
+    EXPECT_THAT(entry, ::testing::ContainsRegex("MimeType=.*" + type + ";")) << kind;
+    EXPECT_THAT(types, ::testing::HasSubstr("<mime-type type=\"" + type + "\">")) << kind;
+    EXPECT_THAT(types, ::testing::HasSubstr("<glob pattern=\"*." + std::string(kind) + "\"/>")) << kind;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,447 @@
+#include "platform/gameplugin/PackImporter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "TestArchives.h"
+#include "platform/gameplugin/InstalledPacks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::GamePluginSettings;
+using Engine::ImportFile;
+using Engine::ImportResult;
+using Engine::PackKind;
+using QfTest::Manifest;
+using QfTest::ManifestFields;
+using QfTest::MakeZip;
+using QfTest::ZipItem;
+using ::testing::HasSubstr;
+
+const std::string kUuidA = "0b6f3c52-3f43-4f43-9a55-6f0e1c2d3e4f";
+const std::string kUuidB = "1c7a4d63-4a54-4a54-8b66-7a1f2d3e4f50";
+const std::string kAbsoluteTarget = "/tmp/qf-importer-absolute-" + QfTest::FreshUuid();
+
+ManifestFields Fields(std::string name, std::string uuid = {}, std::string version = "[1, 0, 0]",
+                      std::string type = "resources") {
+  ManifestFields f;
+  f.name = std::move(name);
+  f.uuid = std::move(uuid);
+  f.version = std::move(version);
+  f.moduleType = std::move(type);
+  return f;
+}
+
+std::vector<ZipItem> PackItems(const ManifestFields& f, const std::string& prefix = "") {
+  return {{prefix + "manifest.json", Manifest(f)},
+          {prefix + "pack_icon.png", "\x89PNG\r\n\x1a\n not really a picture"},
+          {prefix + "texts/en_US.lang", "item.test.name=Test\n"}};
+}
+
+std::string PackZip(const ManifestFields& f, std::vector<ZipItem> extra = {}, const std::string& prefix = "") {
+  std::vector<ZipItem> items = PackItems(f, prefix);
+  items.insert(items.begin(), extra.begin(), extra.end());
+  return MakeZip(items);
+}
+
+enum class Outcome { Installed, AlreadyInstalled, Refused };
+
+struct Row {
+  using Check = std::function<void(const fs::path& game, const ImportResult&)>;
+  Row(std::string label_, std::string file, std::function<std::string()> archive_, Outcome outcome_,
+      std::string message_, std::vector<std::string> placed_ = {})
+      : label(std::move(label_)), fileName(std::move(file)), archive(std::move(archive_)), outcome(outcome_),
+        message(std::move(message_)), placed(std::move(placed_)) {}
+  Row&& Installed(std::string folder, std::string manifest) && {
+    preinstalled.emplace_back(std::move(folder), std::move(manifest));
+    return std::move(*this);
+  }
+  Row&& Save(std::string name) && { saveName = std::move(name); return std::move(*this); }
+  Row&& Tune(std::function<void(GamePluginSettings&)> f) && { tune = std::move(f); return std::move(*this); }
+  Row&& Then(Check f) && { check = std::move(f); return std::move(*this); }
+
+  std::string label;
+  std::string fileName;
+  std::function<std::string()> archive;
+  Outcome outcome;
+  std::string message;                // a fragment the message must hold
+  std::vector<std::string> placed;    // folders below com.mojang that must hold the result
+  std::vector<std::pair<std::string, std::string>> preinstalled;  // folder, manifest.json text
+  std::string saveName;
+  std::function<void(GamePluginSettings&)> tune = [](GamePluginSettings&) {};
+  Check check = [](const fs::path&, const ImportResult&) {};
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& row) { return os << row.label; }
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  rows.push_back(Row("ResourcePack", "red.mcpack", [] { return PackZip(Fields("Red Blocks")); },
+                     Outcome::Installed, "Installed \"Red Blocks\" 1.0.0 (resource pack) in resource_packs/Red Blocks",
+                     {"resource_packs/Red Blocks"}));
+  rows.push_back(Row("OneWrapperFolder", "wrapped.mcpack", [] { return PackZip(Fields("Wrapped"), {}, "Wrapped v1/"); },
+                     Outcome::Installed, "Installed", {"resource_packs/Wrapped"})
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       EXPECT_TRUE(fs::exists(game / "resource_packs/Wrapped/manifest.json"));
+                     }));
+  rows.push_back(Row("ZipSlipDotDot", "slip.mcpack", [] { return PackZip(Fields("Slip"), {{"../evil.txt", "owned"}}); },
+                     Outcome::Refused, "The file is not safe to import: the entry \"../evil.txt\" would be written outside its folder"));
+  rows.push_back(Row("ZipSlipInsideThenUp", "slip2.mcpack",
+                     [] { return PackZip(Fields("Slip"), {{"a/../../evil.txt", "owned"}}); },
+                     Outcome::Refused, "\"a/../../evil.txt\" would be written outside"));
+  rows.push_back(Row("AbsolutePath", "abs.mcpack",
+                     [] { return PackZip(Fields("Abs"), {{kAbsoluteTarget + "/evil.txt", "owned"}}); },
+                     Outcome::Refused, "outside its folder")
+                     .Then([](const fs::path&, const ImportResult&) { EXPECT_FALSE(fs::exists(kAbsoluteTarget)); }));
+  rows.push_back(Row("DriveLetter", "drive.mcpack", [] { return PackZip(Fields("Drive"), {{"C:/evil.txt", "owned"}}); },
+                     Outcome::Refused, "outside its folder"));
+  rows.push_back(Row("BackslashDotDot", "backslash.mcpack",
+                     [] { return PackZip(Fields("Back"), {{"..\\..\\evil.txt", "owned"}}); },
+                     Outcome::Refused, "outside its folder"));
+  rows.push_back(Row("BackslashSeparatorsAreFolders", "windows.mcpack",
+                     [] { return PackZip(Fields("Windows Made"), {{"textures\\blocks\\stone.png", "png"}}); },
+                     Outcome::Installed, "Installed", {"resource_packs/Windows Made"})
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       EXPECT_EQ(QfTest::ReadBytes(game / "resource_packs/Windows Made/textures/blocks/stone.png"), "png");
+                     }));
+  rows.push_back(Row("SymlinkThenWriteThroughIt", "link.mcpack",
+                     [] {
+                       return PackZip(Fields("Link"), {{"escape", "", ZipItem::Type::Symlink, "/tmp"},
+                                                       {"escape/evil.txt", "owned"}});
+                     },
+                     Outcome::Refused, "symbolic link (\"escape\")"));
+  rows.push_back(Row("SymlinkToParent", "link2.mcpack",
+                     [] { return PackZip(Fields("Link"), {{"up", "", ZipItem::Type::Symlink, ".."}}); },
+                     Outcome::Refused, "symbolic link"));
+  // Zip has no hard links: a writer asked for one stores an empty plain file, and that is all
+  // that arrives.
+  rows.push_back(Row("HardLinkArrivesAsPlainFile", "hard.mcpack",
+                     [] { return PackZip(Fields("Hard"), {{"passwd", "", ZipItem::Type::Hardlink, "/etc/passwd"}}); },
+                     Outcome::Installed, "Installed", {"resource_packs/Hard"})
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       fs::path p = game / "resource_packs/Hard/passwd";
+                       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+                       EXPECT_EQ(fs::file_size(p), 0u);
+                       EXPECT_EQ(fs::hard_link_count(p), 1u);
+                     }));
+  // Info-Zip stores a named pipe's content with the pipe's mode; the reader takes it as a file.
+  rows.push_back(Row("FifoArrivesAsPlainFile", "fifo.mcpack",
+                     [] {
+                       std::string zip = PackZip(Fields("Fifo"), {{"pipe", "x"}});
+                       QfTest::SetUnixMode(zip, "pipe", 0010644);
+                       return zip;
+                     },
+                     Outcome::Installed, "Installed", {"resource_packs/Fifo"})
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(game / "resource_packs/Fifo/pipe")));
+                     }));
+  rows.push_back(Row("DeviceFile", "dev.mcpack",
+                     [] {
+                       std::string zip = PackZip(Fields("Dev"), {{"disk", "x"}});
+                       QfTest::SetUnixMode(zip, "disk", 0060644);
+                       return zip;
+                     },
+                     Outcome::Refused, "special file"));
+  rows.push_back(Row("TooManyEntries", "many.mcpack",
+                     [] {
+                       std::vector<ZipItem> extra;
+                       for (int i = 0; i < 60; ++i) extra.push_back({"f" + std::to_string(i) + ".json", "{}"});
+                       return PackZip(Fields("Many"), extra);
+                     },
+                     Outcome::Refused, "holds more than 50 files")
+                     .Tune([](GamePluginSettings& s) { s.limits.maxEntries = 50; }));
+  rows.push_back(Row("TooManyBytes", "big.mcpack",
+                     [] { return PackZip(Fields("Big"), {{"big.bin", std::string(3 << 20, 'x')}}); },
+                     Outcome::Refused, "unpacks to more than 1 MiB")
+                     .Tune([](GamePluginSettings& s) {
+                       s.limits.maxTotalBytes = 1 << 20;
+                       s.limits.maxRatio = 1'000'000;
+                     }));
+  rows.push_back(Row("CompressionRatio", "bomb.mcpack",
+                     [] { return PackZip(Fields("Bomb"), {{"zeros.bin", std::string(20 << 20, '\0')}}); },
+                     Outcome::Refused, "far more data than its size (over 100 times")
+                     .Tune([](GamePluginSettings& s) { s.limits.ratioFloorBytes = 1 << 20; }));
+  rows.push_back(Row("NoManifest", "empty.mcpack", [] { return MakeZip({{"readme.txt", "hello"}}); },
+                     Outcome::Refused, "The file is not a valid add-on: manifest.json is missing"));
+  rows.push_back(Row("ManifestTwoFoldersDeep", "deep.mcpack",
+                     [] { return PackZip(Fields("Deep"), {}, "outer/inner/"); },
+                     Outcome::Refused, "manifest.json is missing"));
+  rows.push_back(Row("BadManifestJson", "badjson.mcpack",
+                     [] { return MakeZip({{"manifest.json", "{\n  \"format_version\": 2,\n  \"header\": {,\n}"}}); },
+                     Outcome::Refused, "manifest.json is not valid JSON (line 3)"));
+  rows.push_back(Row("ScriptModuleIsBehaviour", "script.mcpack",
+                     [] { return PackZip(Fields("Scripted", {}, "[1, 0, 0]", "script"), {{"scripts/main.js", "//"}}); },
+                     Outcome::Installed, "(behaviour pack) in behavior_packs/Scripted", {"behavior_packs/Scripted"}));
+  rows.push_back(Row("SkinPack", "skins.mcpack", [] { return PackZip(Fields("Skins", {}, "[1, 0, 0]", "skin_pack")); },
+                     Outcome::Installed, "(skin pack)", {"skin_packs/Skins"}));
+  rows.push_back(Row("FormatThreeStringVersions", "three.mcpack",
+                     [] {
+                       ManifestFields f = Fields("Third", {}, "\"2.1.0\"", "data");
+                       f.format = 3;
+                       f.minEngine = "\"1.21.0\"";
+                       return PackZip(f);
+                     },
+                     Outcome::Installed, "\"Third\" 2.1.0", {"behavior_packs/Third"}));
+  rows.push_back(Row("NestedMcaddon", "outer.mcaddon",
+                     [] {
+                       std::string inner = MakeZip({{"p.mcpack", PackZip(Fields("Inner"))}});
+                       return MakeZip({{"inner.mcaddon", inner}, {"x.mcpack", PackZip(Fields("X"))}});
+                     },
+                     Outcome::Refused, "another add-on (\"inner.mcaddon\")"));
+  rows.push_back(Row("PacksInsideAPackAreNotOpened", "outer.mcpack",
+                     [] { return PackZip(Fields("Carrier"), {{"more/inner.mcpack", PackZip(Fields("Inner"))}}); },
+                     Outcome::Installed, "Installed", {"resource_packs/Carrier"})
+                     .Then([](const fs::path& game, const ImportResult& r) {
+                       EXPECT_EQ(r.items.size(), 1u);
+                       EXPECT_TRUE(fs::is_regular_file(game / "resource_packs/Carrier/more/inner.mcpack"));
+                     }));
+  rows.push_back(Row("AddonWithInnerPacksAndAFolder", "set.mcaddon",
+                     [] {
+                       std::vector<ZipItem> items = {
+                           {"Behaviour.mcpack", PackZip(Fields("Set BP", kUuidA, "[1, 0, 0]", "data"))},
+                           {"Pictures.zip", PackZip(Fields("Set RP", kUuidB))}};
+                       for (ZipItem& i : PackItems(Fields("Set Skins", {}, "[1, 0, 0]", "skin_pack"), "SkinFolder/"))
+                         items.push_back(i);
+                       items.push_back({"readme.txt", "enjoy"});
+                       return MakeZip(items);
+                     },
+                     Outcome::Installed, "Installed \"Set BP\"",
+                     {"behavior_packs/Set BP", "resource_packs/Set RP", "skin_packs/Set Skins"}));
+  rows.push_back(Row("AddonInWrapperFolder", "wrapped.mcaddon",
+                     [] {
+                       std::vector<ZipItem> items = PackItems(Fields("W BP", {}, "[1, 0, 0]", "data"), "All/BP/");
+                       for (ZipItem& i : PackItems(Fields("W RP"), "All/RP/")) items.push_back(i);
+                       return MakeZip(items);
+                     },
+                     Outcome::Installed, "Installed", {"behavior_packs/W BP", "resource_packs/W RP"}));
+  rows.push_back(Row("AddonWithoutPacks", "nothing.mcaddon", [] { return MakeZip({{"readme.txt", "no packs"}}); },
+                     Outcome::Refused, "it holds no packs"));
+  rows.push_back(Row("BrokenInnerPack", "broken.mcaddon",
+                     [] { return MakeZip({{"Broken.mcpack", "not a zip at all"}, {"ok.mcpack", PackZip(Fields("Fine"))}}); },
+                     Outcome::Refused, "not a zip archive, or it is damaged (in \"Broken.mcpack\")"));
+  rows.push_back(Row("SamePackInstalled", "again.mcpack", [] { return PackZip(Fields("Again", kUuidA)); },
+                     Outcome::AlreadyInstalled,
+                     "This pack is already installed (\"Again\" 1.0.0 in resource_packs/Old Name)")
+                     .Installed("resource_packs/Old Name", Manifest(Fields("Again", kUuidA))));
+  rows.push_back(Row("HigherVersionReplaces", "newer.mcpack",
+                     [] { return PackZip(Fields("Again", kUuidA, "[1, 1, 0]"), {{"new.txt", "new"}}); },
+                     Outcome::Installed,
+                     "Updated \"Again\" from 1.0.0 to 1.1.0 (resource pack) in resource_packs/Old Name",
+                     {"resource_packs/Old Name"})
+                     .Installed("resource_packs/Old Name", Manifest(Fields("Again", kUuidA)))
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       auto packs = Engine::ListInstalledPacks(game, PackKind::Resource);
+                       ASSERT_EQ(packs.size(), 1u);
+                       EXPECT_EQ(packs[0].manifest.version.ToString(), "1.1.0");
+                       EXPECT_TRUE(fs::exists(game / "resource_packs/Old Name/new.txt"));
+                     }));
+  rows.push_back(Row("LowerVersionRefused", "older.mcpack", [] { return PackZip(Fields("Again", kUuidA, "[0, 9, 0]")); },
+                     Outcome::Refused, "A newer version (1.0.0) of \"Again\" is already installed")
+                     .Installed("resource_packs/Again", Manifest(Fields("Again", kUuidA)))
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       auto packs = Engine::ListInstalledPacks(game, PackKind::Resource);
+                       ASSERT_EQ(packs.size(), 1u);
+                       EXPECT_EQ(packs[0].manifest.version.ToString(), "1.0.0");
+                     }));
+  rows.push_back(Row("SameNameOtherPack", "twin.mcpack", [] { return PackZip(Fields("Twin")); },
+                     Outcome::Installed, "in resource_packs/Twin (2)", {"resource_packs/Twin (2)"})
+                     .Installed("resource_packs/Twin", Manifest(Fields("Twin"))));
+  auto needy = [] {
+    ManifestFields f = Fields("Needy", {}, "[1, 0, 0]", "data");
+    f.dependencies = {kUuidB};
+    return PackZip(f);
+  };
+  rows.push_back(Row("MissingDependency", "needy.mcpack", needy, Outcome::Refused,
+                     "\"Needy\" needs another pack that is neither in this file nor installed (pack uuid " + kUuidB));
+  rows.push_back(Row("DependencyAlreadyInstalled", "needy.mcpack", needy, Outcome::Installed, "Installed",
+                     {"behavior_packs/Needy"})
+                     .Installed("resource_packs/Dep", Manifest(Fields("Dep", kUuidB))));
+  rows.push_back(Row("GameTooOld", "future.mcpack",
+                     [] {
+                       ManifestFields f = Fields("Future");
+                       f.minEngine = "[1, 30, 0]";
+                       return PackZip(f);
+                     },
+                     Outcome::Refused, "\"Future\" needs game version 1.30.0 or newer, but the game is version 1.21.100"));
+  rows.push_back(Row("SaveNameIsSanitised", "named.mcpack", [] { return PackZip(Fields("Header Name")); },
+                     Outcome::Installed, "in resource_packs/_Evil_My Pack", {"resource_packs/_Evil_My Pack"})
+                     .Save("../Evil/My \xC2\xA7" "aPack"));
+  rows.push_back(Row("FormattingCodesAndLangKey", "codes.mcpack",
+                     [] {
+                       return MakeZip({{"manifest.json", Manifest(Fields("pack.name"))},
+                                       {"texts/en_US.lang", "\xEF\xBB\xBFpack.name=\xC2\xA7" "aGreen \xC2\xA7lLeaves\t## comment\r\n"}});
+                     },
+                     Outcome::Installed, "Installed \"Green Leaves\"", {"resource_packs/Green Leaves"}));
+  rows.push_back(Row("SameFileTwice", "dup.mcpack", [] { return PackZip(Fields("Dup"), {{"a.json", "1"}, {"a.json", "2"}}); },
+                     Outcome::Refused, "holds \"a.json\" more than once"));
+  rows.push_back(Row("PasswordProtected", "secret.mcpack",
+                     [] { return MakeZip(PackItems(Fields("Secret")), {false, "hunter2"}); },
+                     Outcome::Refused, "password-protected"));
+  rows.push_back(Row("NotAZip", "junk.mcpack", [] { return std::string("this is plain text, not a zip file"); },
+                     Outcome::Refused, "it is not a zip archive, or it is damaged"));
+  rows.push_back(Row("UnknownFileType", "pack.zip", [] { return PackZip(Fields("Zip")); },
+                     Outcome::Refused, "use a .mcpack, .mcaddon, .mcworld or .mctemplate file"));
+  rows.push_back(Row("World", "trip.mcworld",
+                     [] {
+                       return MakeZip({{"level.dat", "LEVEL"}, {"levelname.txt", "Summer Trip\n"}, {"db/CURRENT", "x"}});
+                     },
+                     Outcome::Installed, "Installed the world \"Summer Trip\" in minecraftWorlds/Summer Trip",
+                     {"minecraftWorlds/Summer Trip"}));
+  rows.push_back(Row("WorldWithoutLevel", "nolevel.mcworld", [] { return MakeZip({{"db/CURRENT", "x"}}); },
+                     Outcome::Refused, "The file is not a valid world: level.dat is missing"));
+  rows.push_back(Row("WorldTemplate", "island.mctemplate",
+                     [] {
+                       std::vector<ZipItem> items = PackItems(Fields("Island", {}, "[1, 0, 0]", "world_template"));
+                       items.push_back({"level.dat", "LEVEL"});
+                       return MakeZip(items);
+                     },
+                     Outcome::Installed, "(world template) in world_templates/Island", {"world_templates/Island"}));
+  rows.push_back(Row("TemplateThatIsAResourcePack", "wrong.mctemplate", [] { return PackZip(Fields("Wrong")); },
+                     Outcome::Refused, "not a valid world template: its manifest describes a resource pack"));
+  return rows;
+}
+
+class ImportTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ImportTable, OutcomeMessageAndNothingOutsideTheDestination) {
+  const Row& row = GetParam();
+  QfTest::TempDir tmp;
+  const fs::path game = tmp.Path() / "com.mojang";
+  fs::create_directories(game);
+  for (const auto& [folder, manifest] : row.preinstalled) QfTest::WriteBytes(game / folder / "manifest.json", manifest);
+  const fs::path input = tmp.Path() / "in" / row.fileName;
+  QfTest::WriteBytes(input, row.archive());
+  GamePluginSettings settings;
+  settings.gameDir = game;
+  row.tune(settings);
+
+  ImportResult result = ImportFile(input, row.saveName, settings);
+
+  EXPECT_EQ(result.ok, row.outcome == Outcome::Installed) << result.message;
+  EXPECT_EQ(result.alreadyInstalled, row.outcome == Outcome::AlreadyInstalled) << result.message;
+  EXPECT_THAT(result.message, HasSubstr(row.message));
+  for (const std::string& folder : row.placed) EXPECT_TRUE(fs::is_directory(game / folder)) << folder;
+  row.check(game, result);
+
+  // Whatever the outcome, nothing may exist beyond the input, the lock file, the kind folders and
+  // the packs the row expects (temporaries included: they must be gone).
+  std::vector<std::string> allowed = {"in", "com.mojang", "com.mojang/.quillfen-import.lock"};
+  for (const char* kind : {"resource_packs", "behavior_packs", "skin_packs", "world_templates", "minecraftWorlds"})
+    allowed.push_back(std::string("com.mojang/") + kind);
+  std::vector<std::string> prefixes = {"in"};
+  for (const std::string& folder : row.placed) prefixes.push_back("com.mojang/" + folder);
+  for (const auto& pre : row.preinstalled) prefixes.push_back("com.mojang/" + pre.first);
+  for (const std::string& path : QfTest::TreeOf(tmp.Path())) {
+    bool ok = std::find(allowed.begin(), allowed.end(), path) != allowed.end();
+    for (const std::string& prefix : prefixes) ok = ok || path == prefix || path.rfind(prefix + "/", 0) == 0;
+    EXPECT_TRUE(ok) << "unexpected " << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CraftedArchives, ImportTable, ::testing::ValuesIn(Rows()),
+                         [](const auto& param) { return param.param.label; });
+
+class ImporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = tmp_.Path() / "com.mojang";
+    fs::create_directories(game_);
+    settings_.gameDir = game_;
+  }
+  fs::path Input(const std::string& name, const std::string& bytes) {
+    fs::path p = tmp_.Path() / "in" / name;
+    QfTest::WriteBytes(p, bytes);
+    return p;
+  }
+  QfTest::TempDir tmp_;
+  fs::path game_;
+  GamePluginSettings settings_;
+};
+
+TEST_F(ImporterTest, MissingGameFolderIsReportedAndNotCreated) {
+  settings_.gameDir = tmp_.Path() / "nowhere" / "com.mojang";
+  ImportResult r = ImportFile(Input("a.mcpack", PackZip(Fields("A"))), "", settings_);
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.message, HasSubstr("The game's data folder was not found"));
+  EXPECT_FALSE(fs::exists(tmp_.Path() / "nowhere"));
+}
+
+TEST_F(ImporterTest, MissingInputFile) {
+  ImportResult r = ImportFile(tmp_.Path() / "gone.mcpack", "", settings_);
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.message, HasSubstr("The file was not found"));
+}
+
+TEST_F(ImporterTest, FailureInsideAnAddonInstallsNoneOfItsPacks) {
+  ManifestFields needy = Fields("Needy", {}, "[1, 0, 0]", "data");
+  needy.dependencies = {kUuidB};
+  std::string addon = MakeZip({{"a.mcpack", PackZip(Fields("Fine A"))}, {"b.mcpack", PackZip(needy)}});
+  ImportResult r = ImportFile(Input("x.mcaddon", addon), "", settings_);
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.message, HasSubstr("needs another pack"));
+  EXPECT_TRUE(Engine::ListInstalledPacks(game_, PackKind::Resource).empty());
+}
+
+TEST_F(ImporterTest, DependencyInTheSameAddonResolvesAndPartlyInstalledAddonAddsTheRest) {
+  ManifestFields bp = Fields("Pair BP", kUuidA, "[1, 0, 0]", "data");
+  bp.dependencies = {kUuidB};
+  std::string addon = MakeZip({{"bp.mcpack", PackZip(bp)}, {"rp.mcpack", PackZip(Fields("Pair RP", kUuidB))}});
+  QfTest::WriteBytes(game_ / "resource_packs/Pair RP/manifest.json", Manifest(Fields("Pair RP", kUuidB)));
+
+  ImportResult r = ImportFile(Input("pair.mcaddon", addon), "", settings_);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_THAT(r.message, HasSubstr("Installed \"Pair BP\" 1.0.0"));
+  EXPECT_THAT(r.message, HasSubstr("\"Pair RP\" 1.0.0 was already installed"));
+  EXPECT_EQ(Engine::ListInstalledPacks(game_, PackKind::Resource).size(), 1u);
+  EXPECT_EQ(Engine::ListInstalledPacks(game_, PackKind::Behavior).size(), 1u);
+
+  ImportResult again = ImportFile(Input("pair.mcaddon", addon), "", settings_);
+  EXPECT_FALSE(again.ok);
+  EXPECT_TRUE(again.alreadyInstalled);
+  EXPECT_THAT(again.message, HasSubstr("These packs are already installed: \"Pair BP\" 1.0.0, \"Pair RP\" 1.0.0"));
+}
+
+TEST_F(ImporterTest, LeftoversOfInterruptedImportsAreIgnoredAndRemoved) {
+  QfTest::WriteBytes(game_ / ".quillfen-import-abc123/u0/manifest.json", Manifest(Fields("Half")));
+  QfTest::WriteBytes(game_ / "resource_packs/.quillfen-old-xyz/pack/manifest.json", Manifest(Fields("Old")));
+  QfTest::WriteBytes(game_ / "resource_packs/.hidden/manifest.json", Manifest(Fields("Hidden")));
+  EXPECT_TRUE(Engine::ListInstalledPacks(game_, PackKind::Resource).empty());
+
+  ImportResult r = ImportFile(Input("a.mcpack", PackZip(Fields("A"))), "", settings_);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_FALSE(fs::exists(game_ / ".quillfen-import-abc123"));
+  EXPECT_FALSE(fs::exists(game_ / "resource_packs/.quillfen-old-xyz"));
+  EXPECT_TRUE(fs::exists(game_ / "resource_packs/.hidden")) << "only the importer's own leftovers go";
+}
+
+TEST_F(ImporterTest, ConcurrentImportsOfOnePackInstallItOnce) {
+  fs::path input = Input("same.mcpack", PackZip(Fields("Same", kUuidA)));
+  ImportResult a, b;
+  std::thread t1([&] { a = ImportFile(input, "", settings_); });
+  std::thread t2([&] { b = ImportFile(input, "", settings_); });
+  t1.join();
+  t2.join();
+  EXPECT_NE(a.ok, b.ok) << a.message << " / " << b.message;
+  EXPECT_TRUE(a.alreadyInstalled || b.alreadyInstalled);
+  EXPECT_EQ(Engine::ListInstalledPacks(game_, PackKind::Resource).size(), 1u);
+}
+
+TEST_F(ImporterTest, BytesAreCountedAsWrittenNotAsClaimed) {
+  std::vector<std::uint64_t> seen;
+  std::string data(300'000, 'q');
+  ImportResult r = ImportFile(Input("p.mcpack", PackZip(Fields("P"), {{"data.bin", data}})), "", settings_,
+                              [&](std::uint64_t bytes) { seen.push_back(bytes); });
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  std::uint64_t total = 0;
+  for (const auto& e : fs::recursive_directory_iterator(game_ / "resource_packs"))
+    if (e.is_regular_file()) total += e.file_size();
+  EXPECT_EQ(seen.back(), total);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "TestArchives.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace QfTest {
+namespace fs = std::filesystem;
+
+namespace {
+la_ssize_t Append(archive*, void* out, const void* buffer, size_t size) {
+  static_cast<std::string*>(out)->append(static_cast<const char*>(buffer), size);
+  return static_cast<la_ssize_t>(size);
+}
+
+std::uint32_t Le(const std::string& s, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+}  // namespace
+
+std::string MakeZip(const std::vector<ZipItem>& items, const ZipOptions& options) {
+  std::string out;
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  if (options.store) archive_write_zip_set_compression_store(a);
+  if (!options.password.empty()) {
+    archive_write_set_options(a, "zip:encryption=zipcrypt");
+    archive_write_set_passphrase(a, options.password.c_str());
+  }
+  archive_write_set_bytes_in_last_block(a, 1);
+  archive_write_open(a, &out, nullptr, Append, nullptr);
+  for (const ZipItem& item : items) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, item.name.c_str());
+    archive_entry_set_mtime(e, 1700000000, 0);
+    switch (item.type) {
+      case ZipItem::Type::File:
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(item.data.size()));
+        break;
+      case ZipItem::Type::Folder:
+        archive_entry_set_filetype(e, AE_IFDIR);
+        archive_entry_set_perm(e, 0755);
+        break;
+      case ZipItem::Type::Symlink:
+        archive_entry_set_filetype(e, AE_IFLNK);
+        archive_entry_set_perm(e, 0777);
+        archive_entry_set_symlink(e, item.target.c_str());
+        break;
+      case ZipItem::Type::Hardlink:
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_hardlink(e, item.target.c_str());
+        break;
+    }
+    if (archive_write_header(a, e) != ARCHIVE_OK)
+      throw std::runtime_error(std::string("zip writer: ") + archive_error_string(a));
+    if (item.type == ZipItem::Type::File && !item.data.empty())
+      archive_write_data(a, item.data.data(), item.data.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return out;
+}
+
+void SetUnixMode(std::string& zip, const std::string& name, std::uint32_t mode) {
+  // libarchive's writer repeats the attributes in an extra field of the local header ("xl"),
+  // which its reader prefers; rename that field so the central directory decides.
+  for (std::size_t at = 0; at + 30 <= zip.size(); ++at) {
+    if (zip.compare(at, 4, "PK\x03\x04") != 0) continue;
+    std::size_t nameLength = Le(zip, at + 26, 2), extraLength = Le(zip, at + 28, 2);
+    if (nameLength != name.size() || zip.compare(at + 30, nameLength, name) != 0) continue;
+    for (std::size_t e = at + 30 + nameLength; e + 4 <= at + 30 + nameLength + extraLength;
+         e += 4 + Le(zip, e + 2, 2))
+      if (Le(zip, e, 2) == 0x6c78) zip[e] = zip[e + 1] = '\xff';
+  }
+  for (std::size_t at = 0; at + 46 <= zip.size(); ++at) {
+    if (zip.compare(at, 4, "PK\x01\x02") != 0) continue;
+    std::size_t nameLength = Le(zip, at + 28, 2);
+    if (zip.compare(at + 46, nameLength, name) != 0 || nameLength != name.size()) continue;
+    std::uint32_t attrs = (mode << 16) | (Le(zip, at + 38, 4) & 0xFFFF);
+    for (int i = 0; i < 4; ++i) zip[at + 38 + i] = static_cast<char>((attrs >> (8 * i)) & 0xFF);
+    zip[at + 5] = 3;  // "made by" unix, so the mode is read
+    return;
+  }
+  throw std::runtime_error("no central directory entry " + name);
+}
+
+std::string FreshUuid() {
+  static std::mt19937_64 random(std::random_device{}());
+  const char* hex = "0123456789abcdef";
+  std::string u;
+  for (int i = 0; i < 36; ++i)
+    u += (i == 8 || i == 13 || i == 18 || i == 23) ? '-' : hex[random() % 16];
+  return u;
+}
+
+std::string Manifest(const ManifestFields& f) {
+  std::string deps;
+  for (const std::string& d : f.dependencies)
+    deps += std::string(deps.empty() ? "" : ",") + "{\"uuid\": \"" + d + "\", \"version\": [1, 0, 0]}";
+  return "{\n  \"format_version\": " + std::to_string(f.format) +
+         ",\n  \"header\": {\"name\": \"" + f.name + "\", \"description\": \"test\", \"uuid\": \"" +
+         (f.uuid.empty() ? FreshUuid() : f.uuid) + "\", \"version\": " + f.version +
+         (f.minEngine.empty() ? std::string() : ", \"min_engine_version\": " + f.minEngine) +
+         "},\n  \"modules\": [{\"type\": \"" + f.moduleType + "\", \"uuid\": \"" + FreshUuid() +
+         "\", \"version\": [1, 0, 0]}],\n  \"dependencies\": [" + deps + "]\n}\n";
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TempDir::TempDir() {
+  std::string name = (fs::temp_directory_path() / "qf-gameplugin-XXXXXX").string();
+  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::vector<std::string> TreeOf(const fs::path& root) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec))
+    paths.push_back(it->path().lexically_relative(root).string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace QfTest

@@ -1,0 +1,61 @@
+// Small helpers for the game plugin's tests: zip archives crafted in memory with libarchive's
+// writer (also with entries no honest tool would write), manifests, and a temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace QfTest {
+
+struct ZipItem {
+  enum class Type { File, Folder, Symlink, Hardlink };
+  ZipItem(std::string name_, std::string data_, Type type_ = Type::File, std::string target_ = {})
+      : name(std::move(name_)), data(std::move(data_)), type(type_), target(std::move(target_)) {}
+  std::string name;
+  std::string data;
+  Type type = Type::File;
+  std::string target;  // of a link
+};
+
+struct ZipOptions {
+  bool store = false;  // no compression
+  std::string password;
+};
+
+std::string MakeZip(const std::vector<ZipItem>& items, const ZipOptions& options = {});
+// Rewrites the unix file type and mode that the central directory records for `name`.
+void SetUnixMode(std::string& zip, const std::string& name, std::uint32_t mode);
+
+struct ManifestFields {
+  std::string name = "Test Pack";
+  std::string uuid;          // fresh when empty
+  std::string version = "[1, 0, 0]";
+  std::string moduleType = "resources";
+  std::vector<std::string> dependencies;
+  std::string minEngine = "[1, 20, 0]";
+  int format = 2;
+};
+std::string Manifest(const ManifestFields& fields);
+std::string FreshUuid();
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& file);
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Every path below `root` (not following links), relative to it, sorted.
+std::vector<std::string> TreeOf(const std::filesystem::path& root);
+
+}  // namespace QfTest
