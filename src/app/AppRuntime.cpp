@@ -4,8 +4,16 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/DesktopUrlOpener.h"
 #include "app/ScriptRunner.h"
+#include "app/WidgetScriptCommands.h"
+#include "core/Bootstrapper.h"
 #include "core/CoreComponents.h"
+#include "localization/LocalizationComponents.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/phrases/PhraseTable.h"
+#include "platform/widgets/WidgetComponents.h"
+#include "ui/UiComponents.h"
 #include "core/ServiceLocator/Example.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
@@ -32,9 +40,17 @@ Engine::SystemLanguage DetectSystemLanguage(const std::string& option) {
 
 }  // namespace
 
-void RegisterAllComponents(Engine::TypeRegistry& registry) { Quillfen::RegisterCoreComponents(registry); }
+void RegisterAllComponents(Engine::TypeRegistry& registry) {
+  Engine::RegisterWidgetComponents(registry);
+  Engine::RegisterAudioComponents(registry);
+  Quillfen::RegisterCoreComponents(registry);
+  Quillfen::RegisterUiComponents(registry);
+  Language::RegisterPhraseComponents(registry);
+  Language::RegisterLocalizationComponents(registry);
+}
 
 void AddAfterLoadHooks(Engine::Host& host) {
+  host.AddAfterFirstLoadHook("Bootstrapper.ConfigureServices", [] { Bootstrapper::ConfigureServices(); });
   host.AddAfterFirstLoadHook("ExampleBootstrap.ConfigureServices",
                              [] { Packages::ServiceLocator::Example::ExampleBootstrap::ConfigureServices(); });
 }
@@ -60,6 +76,8 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   facts.safeArea = options.safeArea.value_or(
       Engine::Rect{0, 0, static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
 
+  facts.urlOpener = std::make_shared<DesktopUrlOpener>(facts.headless);
+
   std::error_code ec;
   fs::create_directories(options.dataDir, ec);
   prefs_ = std::make_unique<Engine::PreferenceStore>((fs::path(options.dataDir) / "prefs.json").string());
@@ -79,6 +97,7 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   RegisterAllComponents(registry_);
   AddAfterLoadHooks(*host_);
   RegisterHostScriptCommands(commands_, out);
+  RegisterWidgetScriptCommands(commands_);
 }
 
 Engine::GamePluginSettings AppRuntime::PluginSettings(const CommandLine& options) {
@@ -97,6 +116,9 @@ AppRuntime::~AppRuntime() {
 }
 
 void AppRuntime::LoadScene() {
+  std::string phrases = (fs::path(options_.assetsDir) / "phrases.csv").string();
+  std::error_code ec;
+  if (fs::exists(phrases, ec)) Engine::PhraseTable::LoadShared(phrases);
   std::string scene = options_.scene.empty() ? (fs::path(options_.assetsDir) / "scene.json").string() : options_.scene;
   Engine::SceneLoader loader(registry_, options_.assetsDir);
   loader.LoadFile(*host_, scene);

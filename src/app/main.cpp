@@ -8,6 +8,7 @@
 
 #include "app/AppRuntime.h"
 #include "app/CommandLine.h"
+#include "app/DesktopLoop.h"
 #include "platform/gameplugin/ImportCommand.h"
 #include "platform/host/Log.h"
 #include "platform/scene/TypeRegistry.h"
@@ -79,8 +80,7 @@ int main(int argc, char** argv) {
   try {
     AppRuntime app(options, std::cout);
     if (options.mode == CommandLine::Mode::Headless) return RunHeadless(app);
-    std::cerr << "quillfen: the desktop window is not available in this build; use --headless --script FILE\n";
-    return 2;
+    return RunDesktop(app);
   } catch (const Engine::SceneError& e) {
     std::cerr << "quillfen: " << e.what() << '\n';
     return 1;

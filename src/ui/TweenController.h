@@ -3,18 +3,10 @@
 // sequence (a new sequence when none is given). Main thread only.
 #pragma once
 
+#include "core/Contracts/ITweenController.h"
 #include "platform/host/Component.h"
 #include "platform/tween/Sequence.h"
 #include "ui/AnimationElements.h"
-
-class ITweenController {
- public:
-  virtual ~ITweenController() = default;
-  virtual void AppendPositionTween(Engine::Sequence sequence, AnimationPositionElement* element, bool isReverse) = 0;
-  virtual void JoinPositionTween(Engine::Sequence sequence, AnimationPositionElement* element, bool isReverse) = 0;
-  virtual void AppendAlphaTween(Engine::Sequence sequence, AnimationAlphaElement* element, bool isReverse) = 0;
-  virtual void JoinAlphaTween(Engine::Sequence sequence, AnimationAlphaElement* element, bool isReverse) = 0;
-};
 
 class TweenController : public Engine::Behaviour, public ITweenController {
  public:

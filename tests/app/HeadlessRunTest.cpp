@@ -35,11 +35,14 @@ std::string Fixture(const std::string& rel) { return std::string(QF_SOURCE_DIR) 
 
 }  // namespace
 
-TEST(HeadlessRun, ExampleSceneLogsTheSampleRegistrationsWithVirtualTime) {
+TEST(HeadlessRun, ExampleSceneLogsTheRegistrationsInOrderWithVirtualTime) {
   RunResult r = RunApp("--headless --scene " + Fixture("scenes/example.json") + " --script " + Fixture("scripts/example.txt"));
   EXPECT_EQ(r.status, 0) << r.output;
   std::regex lines(
       R"(\[0\.000\] info Registered: Packages::ServiceLocator::ServiceLocatorDefaultLogger\n)"
+      // The scene has no window, sounds or ads manager and no tween controller: null entries.
+      R"((\[0\.000\] info Registered: \n){4})"
+      R"(\[0\.000\] info Registered: Quillfen::UiPageController\n)"
       R"(\[0\.000\] info ExampleProductionLog\n)"
       R"(\[0\.000\] info Registered: Packages::ServiceLocator::Example::ExampleProductionLog\n)"
       R"(\[0\.017\] info Log Production Class\n)");

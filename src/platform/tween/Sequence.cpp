@@ -141,6 +141,7 @@ bool SequenceState::Step(double dt) {
         t.Begin();
       }
       double local = elapsed - item.at;
+      if (local < kEpsilon) local = 0;
       if (local + kEpsilon >= t.duration) {
         item.done = true;
         t.Finish();

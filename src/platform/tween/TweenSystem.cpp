@@ -8,7 +8,13 @@ namespace Engine {
 
 void TweenSystem::Install(Host& host, const std::shared_ptr<TweenSystem>& self) {
   self_ = self;
-  host.AddStage(FrameStage::Animate, "TweenSystem", [self, &host] { self->Step(host.clock().DeltaTime()); });
+  host.AddStage(FrameStage::Animate, "TweenSystem", [self, &host] {
+    // Differences of the clock's double time: no float drift over long sequences.
+    double now = host.clock().Time();
+    double dt = self->lastTime_ < 0 ? host.clock().DeltaTime() : now - self->lastTime_;
+    self->lastTime_ = now;
+    self->Step(dt);
+  });
 }
 
 TweenSystem& TweenSystem::For(Host& host) { return PerHost<TweenSystem>::For(host); }

@@ -49,6 +49,7 @@ class TweenSystem {
   std::vector<std::shared_ptr<SequenceState>> playing_;
   std::vector<std::shared_ptr<SequenceState>> created_;
   std::vector<std::shared_ptr<TweenCore>> loose_;
+  double lastTime_ = -1;
 };
 
 }  // namespace Engine

@@ -39,7 +39,7 @@ void Dropdown::AddOptions(const std::vector<std::string>& texts) {
   RefreshShownValue();
 }
 
-void Dropdown::AddOptions(const std::vector<DropdownOption>& options) {
+void Dropdown::AddOptionData(const std::vector<DropdownOption>& options) {
   options_.insert(options_.end(), options.begin(), options.end());
   RefreshShownValue();
 }

@@ -53,7 +53,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   const std::vector<DropdownOption>& options() const { return options_; }
   void ClearOptions();
   void AddOptions(const std::vector<std::string>& texts);
-  void AddOptions(const std::vector<DropdownOption>& options);
+  void AddOptionData(const std::vector<DropdownOption>& options);
   void SetOptions(std::vector<DropdownOption> options);
 
   int value() const { return value_; }

@@ -1,7 +1,8 @@
 // A picture from the assets folder, or a plain (optionally rounded) rectangle in its colour when
-// it has none. It can show only part of itself (type Filled: a progress bar, a star rating, a
-// radial timer), stretch as a nine-slice (type Sliced), and keep the picture's aspect inside its
-// rectangle. Main thread only.
+// it has none. It can show only part of itself (imageType Filled: a progress bar, a star rating,
+// a radial timer), stretch as a nine-slice (Sliced), and keep the picture's aspect inside its
+// rectangle. (The field is "imageType" in scene files: "type" names the component there.)
+// Main thread only.
 //
 //   image->SetSprite(AssetPath{"pictures/flag_ru.png"});
 //   stars->SetFillAmount(rating / 5.0f);
@@ -32,7 +33,7 @@ class Image : public Graphic {
   static void Describe(FieldBuilder<Image>& f) {
     f.Inherit<Graphic>()
         .Field("sprite", &Image::sprite_)
-        .Field("type", &Image::type_)
+        .Field("imageType", &Image::type_)
         .Field("fillMethod", &Image::fillMethod_)
         .Field("fillAmount", &Image::fillAmount_)
         .Field("fillOrigin", &Image::fillOrigin_)

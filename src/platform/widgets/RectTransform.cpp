@@ -249,6 +249,18 @@ void RectTransform::OnDisable() {
     LayoutRebuilder::MarkLayoutForRebuild(gameObject()->parent());
 }
 
+void FieldTraits<Ref<RectTransform>>::Read(const Json& v, Ref<RectTransform>& f, BindContext& ctx) {
+  if (v.is_null()) {
+    f = nullptr;
+    return;
+  }
+  if (!v.is_string()) detail::WrongType(ctx, "an object path or null", v);
+  std::string path = v.get<std::string>();
+  Ref<RectTransform>* field = &f;
+  BindContext* context = &ctx;
+  ctx.Defer([field, path, context] { *field = RectTransform::Of(context->ResolveObject(path)); });
+}
+
 // ---------------------------------------------------------------- Canvas
 
 void Canvas::SetReferenceResolution(Vector2 size) {

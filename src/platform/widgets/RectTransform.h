@@ -129,4 +129,11 @@ class RectTransform : public Component {
   static inline std::uint64_t generation_ = 0;
 };
 
+// A scene field naming a RectTransform accepts any object: one without a RectTransform gets a
+// default one, as every UI object behaves as if it had one.
+template <>
+struct FieldTraits<Ref<RectTransform>> {
+  static void Read(const Json& v, Ref<RectTransform>& f, BindContext& ctx);
+};
+
 }  // namespace Engine

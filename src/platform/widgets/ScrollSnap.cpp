@@ -49,6 +49,7 @@ void ScrollSnap::LayoutPanels() {
     if (child->IsDestroyed() || !child->activeSelf()) continue;
     RectTransform* panel = RectTransform::Of(child.get());
     panel->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    panel->SetPivot({0.5f, 0.5f});
     panel->SetSizeDelta({view.width, view.height});
     panel->SetAnchoredPosition({i * pitch, 0});
     ++i;
@@ -84,7 +85,14 @@ void ScrollSnap::Arrive() {
   if (previous != centred_) onPanelCentered.Invoke(centred_, previous);
 }
 
-void ScrollSnap::OnCreate() {
+void ScrollSnap::SetButtons(Button* previous, Button* next) {
+  UnwireButtons();
+  previousButton_ = previous;
+  nextButton_ = next;
+  if (IsCreated()) WireButtons();
+}
+
+void ScrollSnap::WireButtons() {
   if (Button* b = previousButton_.Get()) {
     b->onClick.AddListener(this, [this] { PreviousPanel(); });
     wiredPrevious_ = b;
@@ -93,6 +101,17 @@ void ScrollSnap::OnCreate() {
     b->onClick.AddListener(this, [this] { NextPanel(); });
     wiredNext_ = b;
   }
+}
+
+void ScrollSnap::UnwireButtons() {
+  if (Button* b = wiredPrevious_.Get()) b->onClick.RemoveListener(this);
+  if (Button* b = wiredNext_.Get()) b->onClick.RemoveListener(this);
+  wiredPrevious_ = nullptr;
+  wiredNext_ = nullptr;
+}
+
+void ScrollSnap::OnCreate() {
+  WireButtons();
   int n = NumberOfPanels();
   target_ = centred_ = n > 0 ? std::clamp(startingPanel_, 0, n - 1) : 0;
 }
@@ -117,10 +136,7 @@ void ScrollSnap::OnDisable() {
   }
 }
 
-void ScrollSnap::OnDestroy() {
-  if (Button* b = wiredPrevious_.Get()) b->onClick.RemoveListener(this);
-  if (Button* b = wiredNext_.Get()) b->onClick.RemoveListener(this);
-}
+void ScrollSnap::OnDestroy() { UnwireButtons(); }
 
 void ScrollSnap::OnFrame() {
   RectTransform* c = content_.Get();

@@ -48,6 +48,10 @@ class ScrollSnap : public Behaviour, public IDragHandler {
 
   RectTransform* content() const { return content_.Get(); }
   void SetContent(RectTransform* content);
+  // The buttons that go one panel back and forth (either may be null).
+  void SetButtons(Button* previous, Button* next);
+  Button* previousButton() const { return previousButton_.Get(); }
+  Button* nextButton() const { return nextButton_.Get(); }
   RectTransform* viewport() const;
   float snapDuration() const { return snapDuration_; }
   void SetSnapDuration(float seconds) { snapDuration_ = seconds; }
@@ -68,6 +72,8 @@ class ScrollSnap : public Behaviour, public IDragHandler {
   float PanelPitch() const;  // viewport width plus spacing, canvas units
   void LayoutPanels();
   void Arrive();
+  void WireButtons();
+  void UnwireButtons();
 
   Ref<RectTransform> content_;
   Ref<RectTransform> viewport_;

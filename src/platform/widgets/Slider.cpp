@@ -47,6 +47,16 @@ void Slider::SetWholeNumbers(bool on) {
   UpdateVisuals();
 }
 
+void Slider::SetFillRect(RectTransform* rect) {
+  fillRect_ = rect;
+  UpdateVisuals();
+}
+
+void Slider::SetHandleRect(RectTransform* rect) {
+  handleRect_ = rect;
+  UpdateVisuals();
+}
+
 void Slider::SetDirection(SliderDirection d) {
   direction_ = d;
   UpdateVisuals();

@@ -49,7 +49,9 @@ class Slider : public Selectable, public IDragHandler {
   SliderDirection direction() const { return direction_; }
   void SetDirection(SliderDirection d);
   RectTransform* fillRect() const { return fillRect_.Get(); }
+  void SetFillRect(RectTransform* rect);
   RectTransform* handleRect() const { return handleRect_.Get(); }
+  void SetHandleRect(RectTransform* rect);
 
   void OnPointerDown(const PointerEventData& event) override;
   bool AcceptsDrag(Vector2 delta) const override;
