@@ -10,6 +10,7 @@
 #include "core/Bootstrapper.h"
 #include "core/CoreComponents.h"
 #include "localization/LocalizationComponents.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/phrases/PhraseTable.h"
 #include "platform/widgets/WidgetComponents.h"
@@ -113,6 +114,7 @@ AppRuntime::~AppRuntime() {
   if (prefs_) prefs_->FlushIfDirty();
   Engine::PreferenceStore::SetShared(nullptr);
   Engine::HttpClient::SetShared(nullptr);
+  Engine::AudioDevice::Close();
 }
 
 void AppRuntime::LoadScene() {

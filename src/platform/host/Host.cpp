@@ -179,8 +179,10 @@ void Host::AddAfterFirstLoadHook(std::string name, std::function<void()> hook) {
 void Host::RunStage(FrameStage stage) {
   for (size_t i = 0; i < stages_.size(); ++i) {
     if (stages_[i].stage != stage) continue;
-    auto step = stages_[i].step;  // a step may add or remove stages
-    Guard(stages_[i].name, step);
+    // Copies: a step may add or remove stages, which moves the list.
+    auto step = stages_[i].step;
+    std::string name = stages_[i].name;
+    Guard(name, step);
   }
 }
 

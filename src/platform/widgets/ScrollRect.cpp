@@ -38,33 +38,29 @@ void ScrollRect::SetViewport(RectTransform* viewport) {
 void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
   UnbindScrollbars();
   verticalScrollbar_ = bar;
-  if (isActiveAndEnabled()) {
-    BindScrollbars();
-    SyncScrollbars();
-  }
+  if (IsCreated()) BindScrollbars();
+  if (isActiveAndEnabled()) SyncScrollbars();
 }
 
 void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) {
   UnbindScrollbars();
   horizontalScrollbar_ = bar;
-  if (isActiveAndEnabled()) {
-    BindScrollbars();
-    SyncScrollbars();
-  }
+  if (IsCreated()) BindScrollbars();
+  if (isActiveAndEnabled()) SyncScrollbars();
 }
 
-void ScrollRect::OnCreate() {}
+// Scrollbars stay bound while the scroll view exists, enabled or not: a page that resets its
+// scrollbar as it is shown may do so before the scroll view's own enable hook has run.
+void ScrollRect::OnCreate() { BindScrollbars(); }
 
 void ScrollRect::OnEnable() {
   ApplyClip(true);
-  BindScrollbars();
   if (RectTransform* c = content_.Get()) lastContentPosition_ = c->anchoredPosition();
   SyncScrollbars();
 }
 
 void ScrollRect::OnDisable() {
   ApplyClip(false);
-  UnbindScrollbars();
   dragging_ = false;
   velocity_ = {};
 }

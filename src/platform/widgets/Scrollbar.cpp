@@ -100,8 +100,6 @@ void Scrollbar::OnPointerDown(const PointerEventData& event) {
 
 bool Scrollbar::AcceptsDrag(Vector2 d) const { return Vertical() ? std::abs(d.y) >= std::abs(d.x) : std::abs(d.x) >= std::abs(d.y); }
 
-void Scrollbar::OnBeginDrag(const PointerEventData&) {}
-
 void Scrollbar::OnDrag(const PointerEventData& event) {
   if (IsInteractable()) Set(ValueAt(event.position, grabOffset_), true);
 }

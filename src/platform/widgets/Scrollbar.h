@@ -48,7 +48,6 @@ class Scrollbar : public Selectable, public IDragHandler {
 
   void OnPointerDown(const PointerEventData& event) override;
   bool AcceptsDrag(Vector2 delta) const override;
-  void OnBeginDrag(const PointerEventData& event) override;
   void OnDrag(const PointerEventData& event) override;
 
  protected:

@@ -101,7 +101,9 @@ class Text : public Graphic, public ILayoutElement {
   void Draw(UiDrawContext& context, const Rect& canvasRect) override;
 
  protected:
-  void OnEnable() override { Changed(); }
+  // Shown or hidden, the text changes what its layout group stacks.
+  void OnEnable() override { LayoutRebuilder::MarkLayoutForRebuild(gameObject()); }
+  void OnDisable() override { LayoutRebuilder::MarkLayoutForRebuild(gameObject()); }
 
  private:
   void Changed();

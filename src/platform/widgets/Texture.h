@@ -18,6 +18,7 @@ namespace Engine {
 class Texture : public Object {
  public:
   static std::shared_ptr<Texture> FromFile(std::string path);
+  // Renderers cache decoded pictures by key: give each distinct picture a key of its own.
   static std::shared_ptr<Texture> FromMemory(std::string key, std::vector<std::uint8_t> bytes);
 
   // The file path, or the key of bytes in memory.

@@ -18,7 +18,8 @@ class ScriptCommandsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     RegisterWidgetScriptCommands(commands);
-    dir = fs::path(QF_BINARY_DIR) / "test-shots" / "script";
+    // One folder per test: ctest runs the cases of this program side by side.
+    dir = fs::path(QF_BINARY_DIR) / "test-shots" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     button = MakeImage("ok", nullptr, 100, 100, 400, 200)->AddComponent<Button>();
     button->onClick.AddListener([this] {
@@ -119,4 +120,5 @@ TEST_F(ScriptCommandsTest, ScreenshotWritesAPngUnderTheFolder) {
   for (const char* bad : {"../escape", "a/b", ".hidden", ""})
     EXPECT_NE(Fails("screenshot", {bad}).find("NAME may hold only"), std::string::npos) << bad;
   EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.png"));
+  fs::remove_all(dir);
 }

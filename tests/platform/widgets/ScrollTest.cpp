@@ -120,6 +120,29 @@ TEST_F(ScrollTest, ScrollbarDragAndTrackPress) {
   EXPECT_NEAR(Scrolled(), 1000, 0.5f);
 }
 
+TEST_F(ScrollTest, AScrollbarResetBeforeTheViewIsEnabledStillMovesTheContent) {
+  // As a page does that puts its scroll view back to the top each time it is shown: its own
+  // enable hook runs before the scroll view's.
+  struct ToTop : Behaviour {
+    Scrollbar* bar = nullptr;
+    void OnEnable() override {
+      if (bar) bar->SetValue(1);
+    }
+  };
+  GameObject* page = host.CreateObject("page", canvas);
+  auto* toTop = page->AddComponent<ToTop>();
+  view->SetParent(page);
+  bar->gameObject()->SetParent(page);
+  scroll->SetVerticalNormalizedPosition(0.2f);
+  page->SetActive(false);
+  toTop->bar = bar;
+  page->SetActive(true);
+  EXPECT_FLOAT_EQ(Scrolled(), 0);
+  EXPECT_FLOAT_EQ(bar->value(), 1);
+  host.RunFrame();
+  EXPECT_FLOAT_EQ(bar->value(), 1);
+}
+
 TEST_F(ScrollTest, ContentIsClippedToTheViewForTaps) {
   int clicks = 0;
   GameObject* item = MakeImage("item", content, 0, 0, 1000, 200);  // at the content's bottom, out of view
