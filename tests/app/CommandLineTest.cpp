@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "app/CommandLine.h"
+#include "app/DesktopUrlOpener.h"
 #include "app/ScriptRunner.h"
+#include "platform/host/Log.h"
 
 TEST(CommandLine, ParsesModesAndOptions) {
   CommandLine cl = ParseCommandLine({"--headless", "--script", "s.txt", "--screen", "800x600", "--dpi", "0",
@@ -44,4 +46,31 @@ TEST(ScriptLine, SplitsWordsAndKeepsQuotedSpaces) {
             (std::vector<std::string>{"expect-text", "title", "Hello,  \"world\""}));
   EXPECT_TRUE(SplitScriptLine("").empty());
   EXPECT_THROW(SplitScriptLine("expect-text a \"open"), ScriptError);
+}
+
+TEST(DesktopUrlOpener, HandsOnOnlyWebAndMailAddresses) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://example.org/privacy", true},
+      {"HTTP://example.org", true},
+      {"mailto:help@example.org?subject=&body=", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"-x https://example.org", false},    // would read as an option of the opener
+      {"https://exa mple.org", false},      // spaces never belong in an address
+      {"https://example.org\n--help", false},
+      {"https:///path-only", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DesktopUrlOpener::IsAllowed(c.url), c.allowed) << c.url;
+
+  Engine::LogCapture log;
+  DesktopUrlOpener headless(/*headless=*/true);
+  EXPECT_TRUE(headless.OpenUrl("https://example.org"));
+  EXPECT_TRUE(log.Contains("Open URL: https://example.org"));
+  EXPECT_FALSE(headless.OpenUrl("file:///etc/passwd"));
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
 }

@@ -12,9 +12,25 @@ namespace Engine {
 namespace {
 Host* current = nullptr;
 
-bool MatchesPath(const GameObject* object, const std::vector<std::string_view>& names) {
+}  // namespace
+
+// ---------------------------------------------------------------- object paths
+
+std::vector<std::string_view> SplitObjectPath(std::string_view path) {
+  std::vector<std::string_view> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) names.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return names;
+}
+
+bool MatchesObjectPath(const GameObject* object, const std::vector<std::string_view>& names) {
   // The last name is the object itself; earlier names are ancestors in order, any depth apart.
-  if (object->name() != names.back()) return false;
+  if (names.empty() || object->name() != names.back()) return false;
   const GameObject* at = object->parent();
   for (size_t i = names.size() - 1; i-- > 0;) {
     while (at && at->name() != names[i]) at = at->parent();
@@ -23,7 +39,6 @@ bool MatchesPath(const GameObject* object, const std::vector<std::string_view>& 
   }
   return true;
 }
-}  // namespace
 
 // ---------------------------------------------------------------- Component, Behaviour, GameObject
 
@@ -317,18 +332,11 @@ void Host::ForEachObject(const std::function<void(GameObject*)>& visit) const {
 }
 
 std::vector<GameObject*> Host::FindByPath(std::string_view path, bool includeInactive) const {
-  std::vector<std::string_view> names;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    if (slash > start) names.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
+  std::vector<std::string_view> names = SplitObjectPath(path);
   std::vector<GameObject*> found;
   if (names.empty()) return found;
   ForEachObject([&](GameObject* o) {
-    if ((includeInactive || o->activeInHierarchy()) && MatchesPath(o, names)) found.push_back(o);
+    if ((includeInactive || o->activeInHierarchy()) && MatchesObjectPath(o, names)) found.push_back(o);
   });
   return found;
 }

@@ -149,6 +149,10 @@ T* Host::FindFirstObjectOfType() const {
   return found;
 }
 
+// Object paths, "a/b/c": the names of an object's ancestors (in order, any depth apart) and its own.
+std::vector<std::string_view> SplitObjectPath(std::string_view path);
+bool MatchesObjectPath(const GameObject* object, const std::vector<std::string_view>& names);
+
 // Static shorthands for app code, in the style the app was written against.
 inline void Destroy(Object* target) { Host::Current().Destroy(target); }
 inline void DestroyImmediate(Object* target) { Host::Current().DestroyImmediate(target); }

@@ -94,9 +94,10 @@ class Loader final : public BindContext {
   GameObject* ResolveObject(const std::string& path) override {
     bool anchored = !path.empty() && path[0] == '/';
     std::string_view query = anchored ? std::string_view(path).substr(1) : std::string_view(path);
+    std::vector<std::string_view> names = SplitObjectPath(query);
     std::vector<GameObject*> matches;
     for (GameObject* o : made_) {
-      if (anchored ? o->Path() == query : MatchesSuffixPath(o, query)) matches.push_back(o);
+      if (anchored ? o->Path() == query : MatchesObjectPath(o, names)) matches.push_back(o);
     }
     if (matches.empty()) {
       // Objects made before this file (those that survive loads) may be named too.
@@ -121,25 +122,6 @@ class Loader final : public BindContext {
   }
 
  private:
-  static bool MatchesSuffixPath(const GameObject* o, std::string_view path) {
-    std::vector<std::string_view> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t slash = path.find('/', start);
-      if (slash == std::string_view::npos) slash = path.size();
-      if (slash > start) names.push_back(path.substr(start, slash - start));
-      start = slash + 1;
-    }
-    if (names.empty() || o->name() != names.back()) return false;
-    const GameObject* at = o->parent();
-    for (size_t i = names.size() - 1; i-- > 0;) {
-      while (at && at->name() != names[i]) at = at->parent();
-      if (!at) return false;
-      at = at->parent();
-    }
-    return true;
-  }
-
   Json Expand(const Json& node, int depth) {
     if (!node.is_object()) Fail("an object entry must be a JSON object, not " + Describe(node));
     if (!node.contains("template")) return node;
