@@ -7,7 +7,7 @@ namespace {
 const char* kPopup = R"(
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "popup", "components": [
-       {"type": "BasePopup", "withAnimation": true, "closeButton": "popup/close",
+       {"type": "ProbePopup", "withAnimation": true, "closeButton": "popup/close",
         "animationElements": ["popup/moveElement", "popup/fadeElement", "popup/badgeElement"]}],
      "children": [
        {"name": "panel", "components": [{"type": "Image"}]},
@@ -23,9 +23,15 @@ const char* kPopup = R"(
      ]}
   ]})";
 
-// Exposes the protected flag.
-struct PopupView : BasePopup {
-  static bool Blocked(BasePopup* p) { return static_cast<PopupView*>(p)->IsButtonsBlocked(); }
+// A popup that shows its protected flag to the test.
+class ProbePopup : public BasePopup {
+ public:
+  static void Describe(Engine::FieldBuilder<ProbePopup>& f) { f.Inherit<BasePopup>(); }
+  bool Blocked() const { return IsButtonsBlocked(); }
+};
+
+struct PopupView {
+  static bool Blocked(BasePopup* p) { return dynamic_cast<ProbePopup&>(*p).Blocked(); }
 };
 
 }  // namespace
@@ -33,6 +39,7 @@ struct PopupView : BasePopup {
 class PopupTest : public UiAppTest {
  protected:
   void SetUp() override {
+    registry.Register<ProbePopup>();
     Load(kPopup);
     host.RunFrame();  // first frames: services resolved
     popup = Get<BasePopup>("popup");
@@ -101,9 +108,10 @@ TEST_F(PopupTest, TheCloseButtonPlaysTheClickAndDestroyRemovesItsListeners) {
 class StaticPopupTest : public UiAppTest {};
 
 TEST_F(StaticPopupTest, WithoutAnimationHideCallsOnReadyBeforeReturning) {
+  registry.Register<ProbePopup>();
   Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-            {"name": "plain", "components": [{"type": "BasePopup"}]},
-            {"name": "empty", "components": [{"type": "BasePopup", "withAnimation": true}]}]})");
+            {"name": "plain", "components": [{"type": "ProbePopup"}]},
+            {"name": "empty", "components": [{"type": "ProbePopup", "withAnimation": true}]}]})");
   host.RunFrame();
   auto* plain = Get<BasePopup>("plain");
   int ready = 0;
