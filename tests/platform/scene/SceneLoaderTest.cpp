@@ -180,3 +180,17 @@ TEST_F(SceneLoaderTest, TheFixtureSceneLoads) {
   loader.LoadFile(host, QF_SOURCE_DIR "/tests/fixtures/scenes/example.json");
   EXPECT_EQ(host.FindByPath("Canvas/manualBtn").size(), 2u);
 }
+
+TEST_F(SceneLoaderTest, ASecondSceneReplacesTheFirstButNotItsSurvivorsAndAfterLoadHooksRunOnce) {
+  int hookRuns = 0;
+  host.AddAfterFirstLoadHook("count", [&] { ++hookRuns; });
+  Load(R"({"objects": [ {"name": "kept"}, {"name": "dropped"} ]})");
+  DontDestroyOnLoad(host.FindByPath("kept")[0]);
+  EXPECT_EQ(hookRuns, 1);
+  host.UnloadScene();
+  Load(R"({"objects": [ {"name": "next", "components": [{"type": "Panel", "other": "kept"}]} ]})");
+  EXPECT_EQ(hookRuns, 1);
+  EXPECT_TRUE(host.FindByPath("dropped").empty());
+  // A reference may name an object that survived from the scene before.
+  EXPECT_EQ(host.FindByPath("next")[0]->GetComponent<Panel>()->other->name(), "kept");
+}
