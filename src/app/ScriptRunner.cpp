@@ -30,7 +30,8 @@ void DumpObject(std::ostream& out, const Engine::GameObject* go, int depth) {
   std::string types;
   for (const auto& c : go->components()) {
     if (c->IsDestroyed()) continue;
-    types += (types.empty() ? "" : ", ") + Engine::ShortName(Engine::Demangle(typeid(*c).name()));
+    const Engine::Component& component = *c;
+    types += (types.empty() ? "" : ", ") + Engine::ShortName(Engine::Demangle(typeid(component).name()));
   }
   if (!types.empty()) out << " [" << types << "]";
   out << '\n';

@@ -71,9 +71,11 @@ class ServiceLocatorManager : public Engine::Object {
     Engine::Ref<Engine::Object>& stored = it->second;
     if (!stored) return {};
     Engine::Ref<T> typed = stored.As<T>();
-    if (!typed)
-      throw Engine::InvalidCastException("Unable to cast object of type '" +
-                                         Engine::Demangle(typeid(*stored.Get()).name()) + "' to type '" + key.name + "'");
+    if (!typed) {
+      const Engine::Object& object = *stored.Get();
+      throw Engine::InvalidCastException("Unable to cast object of type '" + Engine::Demangle(typeid(object).name()) +
+                                         "' to type '" + key.name + "'");
+    }
     return typed;
   }
 
