@@ -1,0 +1,152 @@
+// The application core: the sound setting at creation, the first screen a second after start,
+// the catalogue, and install results turned into popups.
+#include "PluginFixture.h"
+#include "core/AppCore.h"
+#include "core/ServiceLocator/ServiceLocatorManager.h"
+#include "core/SoundsManager.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace {
+
+using Quillfen::AppCore;
+using Quillfen::SaveStatus;
+
+// Records the navigation it is asked for.
+class RecordingWindows : public Engine::Object, public Quillfen::IWindowsManager {
+ public:
+  std::vector<std::string> calls;
+  void Note(std::string c) { calls.push_back(std::move(c)); }
+  void ShowLanguageScreen() override { Note("ShowLanguageScreen"); }
+  void HideLanguageScreen() override { Note("HideLanguageScreen"); }
+  void ShowConsentPage() override { Note("ShowConsentPage"); }
+  void HideConsentPage() override { Note("HideConsentPage"); }
+  void ShowPolicyScreen(Callback) override { Note("ShowPolicyScreen"); }
+  void HidePolicyScreen(bool) override { Note("HidePolicyScreen"); }
+  void ShowDescriptionScreen(int) override { Note("ShowDescriptionScreen"); }
+  void HideDescriptionScreen() override { Note("HideDescriptionScreen"); }
+  void ShowStartMenu() override { Note("ShowStartMenu"); }
+  void ShowHelpScreen() override { Note("ShowHelpScreen"); }
+  void HideHelpScreen(bool) override { Note("HideHelpScreen"); }
+  void ShowSavingPopup() override { Note("ShowSavingPopup"); }
+  void HideSavingPopup() override { Note("HideSavingPopup"); }
+  void ShowSaveResultPopup(SaveStatus s) override { Note("ShowSaveResultPopup " + std::to_string(static_cast<int>(s))); }
+  void HideSaveResultPopup() override { Note("HideSaveResultPopup"); }
+  void ShowWatchAdPopup() override { Note("ShowWatchAdPopup"); }
+  void HideWatchAdPopup() override { Note("HideWatchAdPopup"); }
+  void ShowDisclaimerScreen(Callback) override { Note("ShowDisclaimerScreen"); }
+  void HideDisclaimerScreen(bool) override { Note("HideDisclaimerScreen"); }
+  void ShowInstallMinecraftPopup() override { Note("ShowInstallMinecraftPopup"); }
+  void HideInstallMinecraftPopup() override { Note("HideInstallMinecraftPopup"); }
+  void ShowPrevious() override { Note("ShowPrevious"); }
+  void HidePrevious() override { Note("HidePrevious"); }
+  void ShowSupportedVersionsPopup(Quillfen::SupportedVersionsPopupModel) override { Note("ShowSupportedVersionsPopup"); }
+  void HideSupportedVersionsPopup() override { Note("HideSupportedVersionsPopup"); }
+  void ShowModSelectionMenu() override { Note("ShowModSelectionMenu"); }
+  void HideModSelectionMenu() override { Note("HideModSelectionMenu"); }
+};
+
+class ConsentAds : public Engine::Object, public Quillfen::IAdsManager {
+ public:
+  bool needConsent = true;
+  bool IsAdmobReady() const override { return false; }
+  void IsAdmobReady(bool) override {}
+  void IsPersonalizeAdsAdmob(bool) override {}
+  void IsPersonalizeAdsUnity(bool) override {}
+  bool NeedShowConsentPage() const override { return needConsent; }
+  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return nullptr; }
+  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
+  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
+  void CurrentBanner(Quillfen::BannerShown) override {}
+  float PopupDelay() const override { return 0; }
+  void ShowBanner() override {}
+  void CreateAndLoadInterstitial() override {}
+  void ShowAdmobInterstitial(Callback c) override { if (c) c(); }
+  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
+  void ShowRewardedAdsCombined(Callback r, Callback) override { if (r) r(); }
+};
+
+class AppCoreTest : public QfTest::PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
+    AppCore::ResetProcessStateForTests();
+    registry.Register<AppCore>();
+  }
+  void TearDown() override {
+    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
+    PluginTest::TearDown();
+  }
+  // Loads an AppCore with two mods and registers the fakes as the bootstrapper would.
+  void Start() {
+    Engine::SceneLoader(registry, root.string())
+        .LoadText(host, R"({"objects": [{"name": "AppCore", "components": [{"type": "AppCore", "modDescriptions": [
+                               {"modSaveName": "Embers", "modFileName": "EmberPalette.mcpack"},
+                               {"modSaveName": "Lanterns", "modFileName": "GlowcapLanterns.mcaddon"}]}]}]})",
+                  "core.json");
+    auto& locator = Packages::ServiceLocator::ServiceLocatorManager::Instance();
+    locator.Register<Quillfen::IWindowsManager>(windows);
+    locator.Register<Quillfen::IAdsManager>(ads);
+  }
+  Engine::TypeRegistry registry;
+  std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
+  std::shared_ptr<ConsentAds> ads = std::make_shared<ConsentAds>();
+};
+
+}  // namespace
+
+TEST_F(AppCoreTest, SoundSettingFromThePreference) {
+  struct Case {
+    const char* stored;  // nullptr: no key
+    bool on;
+  };
+  for (Case c : {Case{nullptr, true}, Case{"1", true}, Case{"0", false}, Case{"7", false}}) {
+    Engine::Host h;
+    prefs.DeleteAll();
+    if (c.stored) prefs.SetInt("sound", std::stoi(c.stored));
+    Engine::GameObject::Create("core")->AddComponent<AppCore>();
+    EXPECT_EQ(Quillfen::SoundsManager::IsSoundOn(), c.on) << (c.stored ? c.stored : "no key");
+    EXPECT_EQ(prefs.GetInt("sound", -1), c.on ? 1 : 0) << "written back";
+  }
+}
+
+TEST_F(AppCoreTest, FirstScreenIsChosenOneSecondAfterStart) {
+  Start();
+  host.RunFor(0.99);
+  EXPECT_TRUE(windows->calls.empty());
+  EXPECT_EQ(java.Count("SetCallbacks"), 1) << "installed half a second in";
+  host.RunFor(0.05);
+  EXPECT_EQ(windows->calls, std::vector<std::string>{"ShowConsentPage"});
+}
+
+TEST_F(AppCoreTest, WithAConsentChoiceTheMainMenuComesFirst) {
+  ads->needConsent = false;
+  Start();
+  host.RunFor(1.1);
+  EXPECT_EQ(windows->calls, std::vector<std::string>{"ShowStartMenu"});
+}
+
+TEST_F(AppCoreTest, PluginResultsHideTheSavingPopupThenShowTheResult) {
+  Start();
+  host.RunFor(1.1);
+  windows->calls.clear();
+  ASSERT_EQ(java.callbacks.size(), 1u);
+  java.callbacks[0].Call("onSuccess");
+  java.callbacks[0].Call("onError", "no space left");
+  EXPECT_EQ(windows->calls, (std::vector<std::string>{"HideSavingPopup", "ShowSaveResultPopup 0", "HideSavingPopup",
+                                                      "ShowSaveResultPopup 1"}));
+}
+
+TEST_F(AppCoreTest, CatalogueLookupAndProcessFlags) {
+  Start();
+  AppCore* core = AppCore::Instance();
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(core->GetModDescription(0).modFileName, "EmberPalette.mcpack");
+  EXPECT_EQ(core->GetModDescription(1).modSaveName, "Lanterns");
+  EXPECT_THROW(core->GetModDescription(2), Engine::IndexOutOfRangeException);
+  EXPECT_THROW(core->GetModDescription(-1), Engine::IndexOutOfRangeException);
+  EXPECT_TRUE(AppCore::IsFirstAdRun());
+  EXPECT_FALSE(AppCore::IsInternetConnected());
+  AppCore::InternetAvailableHandler(true);
+  EXPECT_TRUE(AppCore::IsInternetConnected());
+}
