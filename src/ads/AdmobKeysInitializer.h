@@ -29,7 +29,8 @@ class AdmobKeysInitializer : public SingletonBase<AdmobKeysInitializer> {
   void ActualAppKeys(std::shared_ptr<Quillfen::AdmobKeysConfigModel> value) { actualAppKeys = std::move(value); }
 
   // Applies a JSON document onto `model`: each of the six members present (as a string) replaces
-  // its field; others are ignored. Returns false, changing nothing, when it is not a JSON object.
+  // its field; others are ignored. Blank text is an empty document (true, nothing changes).
+  // Returns false, changing nothing, when it is not a JSON object.
   static bool ApplyDocument(const std::string& json, Quillfen::AdmobKeysConfigModel& model);
 
   // The address from the command line (--config-url), used instead of the authored one when set.

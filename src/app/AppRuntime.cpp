@@ -14,7 +14,15 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/phrases/PhraseTable.h"
 #include "platform/widgets/WidgetComponents.h"
+#include "ads/AdScreenComponents.h"
+#include "ads/AdmobKeysInitializer.h"
+#include "ads/AdsComponents.h"
+#include "ads/InternetHelper.h"
+#include "mods/ModScreensComponents.h"
+#include "ui/LoaderComponents.h"
+#include "ui/ScreenComponents.h"
 #include "ui/UiComponents.h"
+#include "ui/WindowsManager.h"
 #include "core/ServiceLocator/Example.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
@@ -23,6 +31,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A well-known web host that answers over https: the desktop's connectivity probe.
+constexpr const char* kDesktopProbeHost = "www.google.com";
 
 Engine::SystemLanguage DetectSystemLanguage(const std::string& option) {
   if (!option.empty()) {
@@ -46,6 +57,12 @@ void RegisterAllComponents(Engine::TypeRegistry& registry) {
   Engine::RegisterAudioComponents(registry);
   Quillfen::RegisterCoreComponents(registry);
   Quillfen::RegisterUiComponents(registry);
+  Quillfen::RegisterScreenComponents(registry);
+  Quillfen::RegisterLoaderComponents(registry);
+  Quillfen::RegisterModScreenComponents(registry);
+  Quillfen::RegisterAdConfigComponents(registry);
+  Quillfen::RegisterAdScreenComponents(registry);
+  registry.Register<Quillfen::WindowsManager>();
   Language::RegisterPhraseComponents(registry);
   Language::RegisterLocalizationComponents(registry);
 }
@@ -78,6 +95,11 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
       Engine::Rect{0, 0, static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
 
   facts.urlOpener = std::make_shared<DesktopUrlOpener>(facts.headless);
+  AdmobKeysInitializer::OverrideConfigUrl(options.configUrl);
+  // Headless runs never reach outside this machine unless told to.
+  InternetHelper::ProbeAddress(!options.probeUrl.empty() ? options.probeUrl
+                               : facts.headless            ? std::string()
+                                                           : std::string(kDesktopProbeHost));
 
   std::error_code ec;
   fs::create_directories(options.dataDir, ec);

@@ -1,0 +1,10 @@
+#include "ui/DisclaimerPopup.h"
+
+namespace Quillfen {
+
+void DisclaimerPopup::OnCloseEvent() {
+  BasePopup::OnCloseEvent();
+  windowsManager->HideDisclaimerScreen(true);
+}
+
+}  // namespace Quillfen

@@ -1,0 +1,102 @@
+// The on-demand downloader and connectivity probe.
+#include <optional>
+#include <vector>
+
+#include "ConfigFixture.h"
+#include "ads/TextDownloader.h"
+
+namespace {
+
+using NetHelpersTest = ConfigTest;
+
+TEST_F(NetHelpersTest, TheHelpersAreMadeOnFirstUseAndAgainOnceTheirObjectIsGone) {
+  TextDownloader* downloader = TextDownloader::Instance();
+  InternetHelper* probe = InternetHelper::Instance();
+  ASSERT_NE(downloader, nullptr);
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(TextDownloader::Instance(), downloader);
+  EXPECT_EQ(InternetHelper::Instance(), probe);
+  EXPECT_EQ(downloader->gameObject()->name(), "TextDownloader");
+  EXPECT_EQ(probe->gameObject()->name(), "InternetHelper");
+  EXPECT_FALSE(host->SurvivesLoads(downloader->gameObject()));
+  EXPECT_FALSE(host->SurvivesLoads(probe->gameObject()));
+
+  host->DestroyImmediate(downloader->gameObject());
+  TextDownloader* again = TextDownloader::Instance();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->IsDestroyed());
+  EXPECT_EQ(host->FindByPath("TextDownloader").size(), 1u);
+
+  host->UnloadScene();
+  EXPECT_FALSE(InternetHelper::Instance()->IsDestroyed());
+}
+
+TEST_F(NetHelpersTest, DownloadsReportTheBodyOrNoneAtALaterFrame) {
+  SetDocument("the body");
+  struct Case {
+    std::string url;
+    std::optional<std::string> expected;
+  };
+  std::vector<Case> cases = {{server.Url("/doc"), std::string("the body")},
+                             {server.Url("/missing"), std::nullopt},
+                             {RefusedUrl(), std::nullopt},
+                             {"", std::nullopt},
+                             {"gopher://127.0.0.1/", std::nullopt}};
+  // All at once: each runs as a routine of its own.
+  std::vector<std::vector<std::optional<std::string>>> results(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i)
+    TextDownloader::Instance()->DownloadConfig(cases[i].url,
+                                              [&results, i](std::optional<std::string> body) { results[i].push_back(body); });
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_TRUE(results[i].empty()) << cases[i].url;
+  RunUntil([&] {
+    for (auto& r : results)
+      if (r.empty()) return false;
+    return true;
+  });
+  host->RunFrames(3);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_EQ(results[i].size(), 1u) << cases[i].url;
+    EXPECT_EQ(results[i][0], cases[i].expected) << cases[i].url;
+  }
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST_F(NetHelpersTest, ADownloadWithoutACallbackIsHarmless) {
+  SetDocument("x");
+  TextDownloader::Instance()->DownloadConfig(server.Url("/doc"), nullptr);
+  ASSERT_TRUE(RunUntil([this] { return Hits() == 1; }));
+  host->RunFrames(3);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST_F(NetHelpersTest, TheProbeAnswersOnceAtALaterFrame) {
+  struct Case {
+    std::string address;
+    bool expected;
+  };
+  std::vector<Case> cases = {{"", false}, {server.Url("/doc"), true}, {server.Url("/missing"), false}, {RefusedUrl(), false}};
+  for (const Case& c : cases) {
+    InternetHelper::ProbeAddress(c.address);
+    std::vector<bool> answers;
+    InternetHelper::Instance()->CheckInternetConnection([&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty()) << c.address;
+    RunUntil([&] { return !answers.empty(); });
+    host->RunFrames(3);
+    ASSERT_EQ(answers.size(), 1u) << c.address;
+    EXPECT_EQ(answers[0], c.expected) << c.address;
+  }
+  // Only the loopback address was ever asked, and a failed probe logs nothing.
+  EXPECT_EQ(Hits(), 1);
+  EXPECT_EQ(log.Records().size(), 0u);
+}
+
+TEST_F(NetHelpersTest, ARoutineEndsQuietlyWithItsObject) {
+  SetDocument("late");
+  bool called = false;
+  TextDownloader::Instance()->DownloadConfig(server.Url("/doc"), [&](std::optional<std::string>) { called = true; });
+  host->DestroyImmediate(TextDownloader::Instance()->gameObject());
+  host->RunFrames(10);
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
