@@ -3,6 +3,6 @@
 #include "platform/scene/TypeRegistry.h"
 
 namespace Quillfen {
-// The consent page and the watch-ad popup, for scene files.
+// The consent page, the watch-ad popup and the native ad panel, for scene files.
 void RegisterAdScreenComponents(Engine::TypeRegistry& registry);
 }  // namespace Quillfen

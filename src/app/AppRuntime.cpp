@@ -17,6 +17,8 @@
 #include "ads/AdScreenComponents.h"
 #include "ads/AdmobKeysInitializer.h"
 #include "ads/AdsComponents.h"
+#include "ads/AdsManagerComponents.h"
+#include "platform/adsdk/TestAdNetwork.h"
 #include "ads/InternetHelper.h"
 #include "mods/ModScreensComponents.h"
 #include "ui/LoaderComponents.h"
@@ -61,6 +63,7 @@ void RegisterAllComponents(Engine::TypeRegistry& registry) {
   Quillfen::RegisterLoaderComponents(registry);
   Quillfen::RegisterModScreenComponents(registry);
   Quillfen::RegisterAdConfigComponents(registry);
+  RegisterAdsManagerComponents(registry);
   Quillfen::RegisterAdScreenComponents(registry);
   registry.Register<Quillfen::WindowsManager>();
   Language::RegisterPhraseComponents(registry);
@@ -96,6 +99,10 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
 
   facts.urlOpener = std::make_shared<DesktopUrlOpener>(facts.headless);
   AdmobKeysInitializer::OverrideConfigUrl(options.configUrl);
+  Engine::AdProfile profile = Engine::AdProfile::Fill;
+  if (!options.adsProfile.empty() && !Engine::ParseAdProfile(options.adsProfile, profile))
+    throw std::invalid_argument("--ads: unknown profile '" + options.adsProfile + "' (fill, nofill, slow or offline)");
+  Engine::TestAdNetwork::UseProfile(profile);
   // Headless runs never reach outside this machine unless told to.
   InternetHelper::ProbeAddress(!options.probeUrl.empty() ? options.probeUrl
                                : facts.headless            ? std::string()
@@ -132,6 +139,7 @@ Engine::GamePluginSettings AppRuntime::PluginSettings(const CommandLine& options
 
 AppRuntime::~AppRuntime() {
   desktopClasses_.reset();
+  Engine::TestAdNetwork::Reset();  // a delivery in flight would post to the host
   host_.reset();  // components may still write preferences while they are destroyed
   if (prefs_) prefs_->FlushIfDirty();
   Engine::PreferenceStore::SetShared(nullptr);

@@ -67,7 +67,7 @@ Options:
   --game-dir DIR           the game's data folder, com.mojang (default: see README)
   --scene FILE             scene file (default: ASSETS/scene.json)
   --assets DIR             assets folder (default: assets beside the executable)
-  --ads PROFILE            behaviour of the built-in test ad networks
+  --ads PROFILE            the built-in test ad networks: fill (default), nofill, slow, offline
   --system-language NAME   the device language (default: from LANG), e.g. Russian
   --config-url URL         address of the remote ad unit configuration
   --probe-url URL          address of the connectivity probe

@@ -1,0 +1,5 @@
+#include "ads/AdsManagerComponents.h"
+
+#include "ads/AdsManager.h"
+
+void RegisterAdsManagerComponents(Engine::TypeRegistry& registry) { registry.Register<Quillfen::AdsManager>(); }

@@ -1,0 +1,125 @@
+#include "platform/adsdk/TestAdScreen.h"
+
+#include <cmath>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/host/Host.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/RectTransform.h"
+#include "platform/widgets/Text.h"
+
+namespace Engine {
+namespace {
+
+std::vector<Ref<GameObject>> opened;  // every ad and strip made, for CloseAllQuietly
+Ref<TestAdScreen> current;
+
+GameObject* Child(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                  Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
+  GameObject* go = GameObject::Create(name);
+  go->SetParent(parent);
+  RectTransform* rt = RectTransform::Of(go);
+  rt->SetAnchors(anchorMin, anchorMax);
+  rt->SetOffsets(offsetMin, offsetMax);
+  return go;
+}
+
+Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size, Vector2 anchorMin,
+            Vector2 anchorMax) {
+  GameObject* go = Child(parent, name, anchorMin, anchorMax);
+  auto* t = go->AddComponent<Text>();
+  t->SetText(text);
+  t->SetFontSize(size);
+  t->SetColor({1, 1, 1, 1});
+  t->SetAlignment(HorizontalAlignment::Center, VerticalAlignment::Middle);
+  t->SetRaycastTarget(false);
+  return t;
+}
+
+GameObject* Root(const std::string& name, int sortingOrder) {
+  GameObject* root = GameObject::Create(name);
+  DontDestroyOnLoad(root);
+  root->AddComponent<Canvas>()->SetSortingOrder(sortingOrder);
+  opened.emplace_back(root);
+  std::erase_if(opened, [](const Ref<GameObject>& r) { return !r; });
+  return root;
+}
+
+}  // namespace
+
+TestAdScreen* TestAdScreen::Open(Options options) {
+  GameObject* root = Root("TestAd", 1000);
+  GameObject* background = Child(root, "background", {0, 0}, {1, 1});
+  background->AddComponent<Image>()->SetColor({0.08f, 0.1f, 0.16f, 1});  // also stops taps below
+  Label(root, "label", options.title, 90, {0, 0.45f}, {1, 0.6f});
+  auto* screen = root->AddComponent<TestAdScreen>();
+  screen->options_ = std::move(options);
+  if (screen->options_.rewarded)
+    screen->countdown_ = Label(root, "countdown", "", 54, {0, 0.35f}, {1, 0.43f});
+  GameObject* close = Child(root, "closeButton", {1, 1}, {1, 1}, {-180, -180}, {-40, -40});
+  close->AddComponent<Image>()->SetColor({0.3f, 0.3f, 0.35f, 1});
+  auto* button = close->AddComponent<Button>();
+  Label(close, "x", "X", 70, {0, 0}, {1, 1});
+  Ref<TestAdScreen> self(screen);
+  button->onClick.AddListener([self] {
+    if (TestAdScreen* s = self.Get()) s->Close();
+  });
+  current = self;
+  if (screen->countdown_)
+    screen->countdown_->SetText(
+        fmt::format("Reward in {} s", static_cast<int>(std::ceil(screen->options_.rewardSeconds))));
+  return screen;
+}
+
+TestAdScreen* TestAdScreen::Current() {
+  TestAdScreen* s = current.Get();
+  return s && !s->closed_ ? s : nullptr;
+}
+
+void TestAdScreen::CloseAllQuietly() {
+  for (auto& r : opened)
+    if (GameObject* go = r.Get()) DestroyImmediate(go);
+  opened.clear();
+  current = {};
+}
+
+GameObject* TestAdScreen::OpenBannerStrip(const std::string& name, const std::string& label) {
+  GameObject* root = Root(name, 900);
+  GameObject* strip = Child(root, "strip", {0, 0}, {1, 0}, {0, 0}, {0, 168});
+  strip->AddComponent<Image>()->SetColor({0.85f, 0.85f, 0.2f, 1});
+  strip->AddComponent<Button>();
+  Label(strip, "label", label, 48, {0, 0}, {1, 1})->SetColor({0.1f, 0.1f, 0.1f, 1});
+  return root;
+}
+
+void TestAdScreen::Close() {
+  if (closed_) return;
+  closed_ = true;
+  auto onClosed = std::move(options_.onClosed);
+  Destroy(gameObject());
+  if (onClosed) onClosed(rewardGranted_);
+}
+
+void TestAdScreen::GrantReward() {
+  if (rewardGranted_) return;
+  rewardGranted_ = true;
+  if (countdown_) countdown_->SetText("Reward granted");
+  if (options_.onReward) options_.onReward();
+}
+
+void TestAdScreen::OnFrame() {
+  if (closed_) return;
+  elapsed_ += Time::deltaTime();
+  if (options_.rewarded && !rewardGranted_) {
+    if (elapsed_ >= options_.rewardSeconds) GrantReward();
+    else if (countdown_)
+      countdown_->SetText(fmt::format("Reward in {} s", static_cast<int>(std::ceil(options_.rewardSeconds - elapsed_))));
+  }
+  if (options_.autoCloseSeconds > 0 && elapsed_ >= options_.autoCloseSeconds) Close();
+}
+
+}  // namespace Engine

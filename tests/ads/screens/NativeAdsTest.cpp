@@ -1,0 +1,135 @@
+// The native ad panel against the built-in test network, whose native ads arrive on its
+// delivery thread after a virtual second.
+#include "ads/AdScreenComponents.h"
+#include "ads/NativeAdsManager.h"
+#include "core/Contracts/IAdsManager.h"
+#include "platform/adsdk/TestAdNetwork.h"
+#include "platform/widgets/Image.h"
+#include "ui/UiAppTest.h"
+
+namespace {
+
+class NativeUnitAds : public Engine::Object, public Quillfen::IAdsManager {
+ public:
+  NativeUnitAds() { model->NativeAdId = "native-unit"; }
+  std::shared_ptr<Quillfen::AdmobKeysConfigModel> model = std::make_shared<Quillfen::AdmobKeysConfigModel>();
+  bool IsAdmobReady() const override { return true; }
+  void IsAdmobReady(bool) override {}
+  void IsPersonalizeAdsAdmob(bool) override {}
+  void IsPersonalizeAdsUnity(bool) override {}
+  bool NeedShowConsentPage() const override { return false; }
+  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return model; }
+  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
+  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
+  void CurrentBanner(Quillfen::BannerShown) override {}
+  float PopupDelay() const override { return 0; }
+  void ShowBanner() override {}
+  void CreateAndLoadInterstitial() override {}
+  void ShowAdmobInterstitial(Callback c) override { if (c) c(); }
+  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
+  void ShowRewardedAdsCombined(Callback r, Callback) override { if (r) r(); }
+};
+
+const char* kPanel = R"(
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "holder", "active": false, "components": [{"type": "NativeAdsManager", "startDelay": 0.5,
+        "nativeAdPanel": "panel", "appIcon": "panel/icon", "headlines": "panel/headline", "starRating": "panel/stars",
+        "store": "panel/store", "bodyText": "panel/body", "bigImage": "panel/image", "buttonText": "panel/cta/label",
+        "buttonBack": "panel/cta"}]},
+    {"name": "panel", "active": false, "children": [
+      {"name": "icon", "components": [{"type": "RawImage"}]},
+      {"name": "headline", "components": [{"type": "Text"}]},
+      {"name": "stars", "components": [{"type": "RectTransform"}, {"type": "Image", "imageType": "Filled"}]},
+      {"name": "store", "components": [{"type": "Text"}]},
+      {"name": "body", "components": [{"type": "Text"}]},
+      {"name": "image", "components": [{"type": "RawImage"}]},
+      {"name": "cta", "components": [{"type": "Image"}], "children": [{"name": "label", "components": [{"type": "Text"}]}]}]}
+  ]})";
+
+class NativeAdsTest : public UiAppTest {
+ protected:
+  void SetUp() override {
+    Engine::TestAdNetwork::Reset();
+    Quillfen::RegisterAdScreenComponents(registry);
+    Load(kPanel);
+    Locator::Instance().Register<Quillfen::IAdsManager>(ads);
+    host.RunFrame();
+  }
+  void TearDown() override { Engine::TestAdNetwork::Reset(); }
+  void Serve(const Engine::TestNativeAdContent& content, bool fills = true) {
+    Engine::TestAdConfig config = Engine::TestAdConfig::ForProfile(Engine::AdProfile::Fill);
+    config.nativeContent = content;
+    config.native.fills = fills;
+    Engine::TestAdNetwork::Configure(config);
+  }
+  // Enables the panel's owner and runs past the delay, the load and the next frame.
+  void Cycle() {
+    Find("holder")->SetActive(true);
+    host.RunFor(2);
+  }
+  bool Shown(const std::string& path) { return Find(path)->activeSelf(); }
+
+  std::shared_ptr<NativeUnitAds> ads = std::make_shared<NativeUnitAds>();
+};
+
+}  // namespace
+
+TEST_F(NativeAdsTest, AFullAdFillsEveryPartAndShowsThePanel) {
+  Serve({});
+  Cycle();
+  EXPECT_TRUE(Shown("panel"));
+  EXPECT_EQ(Get<Engine::Text>("panel/headline")->text(), "Test ad: Block Builder Tools");
+  EXPECT_EQ(Get<Engine::Text>("panel/cta/label")->text(), "Install");
+  EXPECT_FLOAT_EQ(Get<Engine::Image>("panel/stars")->fillAmount(), 0.9f);
+  EXPECT_TRUE(Get<Engine::RawImage>("panel/icon")->texture());
+  EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "load", "npa"), 0) << "the panel's request carries no extras";
+}
+
+TEST_F(NativeAdsTest, MissingPartsAreHiddenAndANegativeRatingTakesTheStoreAlong) {
+  Engine::TestNativeAdContent content;
+  content.hasIcon = false;
+  content.callToAction = std::nullopt;
+  content.starRating = -1;
+  content.imageCount = 0;
+  Serve(content);
+  Cycle();
+  EXPECT_FALSE(Shown("panel/icon"));
+  EXPECT_FALSE(Shown("panel/cta/label"));
+  EXPECT_FALSE(Shown("panel/cta"));
+  EXPECT_FALSE(Shown("panel/stars"));
+  EXPECT_FALSE(Shown("panel/store")) << "hidden with the stars, though the ad has a store text";
+  EXPECT_FALSE(Shown("panel/image"));
+  EXPECT_TRUE(Shown("panel/headline"));
+
+  // The next ad has everything: the hidden parts come back before they are filled.
+  Serve({});
+  Find("holder")->SetActive(false);
+  Cycle();
+  EXPECT_TRUE(Shown("panel/icon"));
+  EXPECT_TRUE(Shown("panel/cta"));
+  EXPECT_TRUE(Shown("panel/store"));
+}
+
+TEST_F(NativeAdsTest, AFailedLoadLeavesThePanelAsAuthoredUntilAnAdWasReady) {
+  Serve({}, /*fills=*/false);
+  Cycle();
+  EXPECT_FALSE(Shown("panel")) << "as authored";
+  Serve({});
+  Find("holder")->SetActive(false);
+  Cycle();
+  EXPECT_TRUE(Shown("panel"));
+  Serve({}, /*fills=*/false);
+  Find("holder")->SetActive(false);
+  Cycle();
+  EXPECT_FALSE(Shown("panel")) << "a failure after a success hides it";
+}
+
+TEST_F(NativeAdsTest, DisablingBeforeTheDelayCancelsTheRequest) {
+  Serve({});
+  Find("holder")->SetActive(true);
+  host.RunFor(0.2);
+  Find("holder")->SetActive(false);
+  host.RunFor(2);
+  EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "load"), 0);
+  EXPECT_FALSE(Shown("panel"));
+}
