@@ -216,8 +216,11 @@ void Host::RunStarts() {
 }
 
 void Host::RunUpdates() {
-  // Components that go live during this loop are appended and wait for their first frame.
-  for (size_t i = 0; i < updates_.size(); ++i) {
+  // Only what was live when the pass began: a component that goes live during it (a page that a
+  // back key shows again, say) is appended and first runs in the next frame, so it cannot react
+  // to the same input twice.
+  size_t count = updates_.size();
+  for (size_t i = 0; i < count; ++i) {
     Component* c = updates_[i];
     if (!c || !c->started_) continue;
     Guard("OnFrame", [c] { c->OnFrame(); }, c);

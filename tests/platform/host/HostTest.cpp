@@ -192,3 +192,24 @@ TEST_F(HostTest, ComponentEnabledDuringUpdateWaitsForNextFrameFirstHook) {
   EXPECT_EQ(j.Joined(), "p:create p:enable s:first");
   EXPECT_EQ(s->spawned->frames, 1);
 }
+
+TEST_F(HostTest, AComponentShownAgainDuringThePassWaitsForTheNextFrame) {
+  // b's per-frame hook re-activates a's object, whose component ran frames before.
+  struct Toggler : Behaviour {
+    GameObject* other = nullptr;
+    void OnFrame() override {
+      if (!other->activeSelf()) other->SetActive(true);
+    }
+  };
+  GameObject* a = GameObject::Create("a");
+  auto* pa = a->AddComponent<Probe>();
+  GameObject* b = GameObject::Create("b");
+  b->AddComponent<Toggler>()->other = a;
+  host.RunFrame();
+  EXPECT_EQ(pa->frames, 1);
+  a->SetActive(false);
+  host.RunFrame();  // the toggler shows a again during this frame's pass
+  EXPECT_EQ(pa->frames, 1) << "not in the pass that showed it";
+  host.RunFrame();
+  EXPECT_EQ(pa->frames, 2);
+}

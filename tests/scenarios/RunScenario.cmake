@@ -1,0 +1,52 @@
+# Runs one or more scripts against the app's own scene in fresh data and game folders.
+#   cmake -DAPP=... -DWORK=dir -DSCRIPTS="a.txt;b.txt" [-DARGS="--ads;nofill"] [-DLOG_LEVEL=info]
+#         [-DNO_GAME=ON] [-DEXPECT_DIRS="resource_packs/X;..."] [-DEXPECT_LOG="regex;..."]
+#         -P RunScenario.cmake
+# Scripts run in order and share the folders (a later one sees what an earlier one stored). The
+# run fails when a script fails, when the log holds an error line, when a folder named in
+# EXPECT_DIRS is missing below the game folder, or when a regex of EXPECT_LOG matches no line.
+foreach(var APP WORK SCRIPTS)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "RunScenario: ${var} is not set")
+  endif()
+endforeach()
+if(NOT LOG_LEVEL)
+  set(LOG_LEVEL warning)
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+set(data ${WORK}/data)
+set(game ${WORK}/game/com.mojang)
+file(MAKE_DIRECTORY ${data} ${WORK}/shots)
+if(NOT NO_GAME)
+  file(MAKE_DIRECTORY ${game})
+endif()
+
+set(log "")
+foreach(script ${SCRIPTS})
+  execute_process(
+    COMMAND ${APP} --headless --script ${script} --data-dir ${data} --game-dir ${game}
+            --screenshots ${WORK}/shots --log-level ${LOG_LEVEL} ${ARGS}
+    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status
+    TIMEOUT 60)
+  message("${script}:\n${out}")
+  string(APPEND log "${out}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${script} failed (exit status ${status})")
+  endif()
+endforeach()
+
+string(REGEX MATCH "\\] error [^\n]*" error_line "${log}")
+if(error_line)
+  message(FATAL_ERROR "the log holds an error: ${error_line}")
+endif()
+foreach(dir ${EXPECT_DIRS})
+  if(NOT IS_DIRECTORY "${game}/${dir}")
+    message(FATAL_ERROR "expected the folder ${game}/${dir} after the run")
+  endif()
+endforeach()
+foreach(pattern ${EXPECT_LOG})
+  if(NOT log MATCHES "${pattern}")
+    message(FATAL_ERROR "no log line matches: ${pattern}")
+  endif()
+endforeach()
