@@ -34,9 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A well-known web host that answers over https: the desktop's connectivity probe.
-constexpr const char* kDesktopProbeHost = "www.google.com";
-
 Engine::SystemLanguage DetectSystemLanguage(const std::string& option) {
   if (!option.empty()) {
     if (auto parsed = Engine::ParseSystemLanguage(option)) return *parsed;
@@ -103,10 +100,8 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   if (!options.adsProfile.empty() && !Engine::ParseAdProfile(options.adsProfile, profile))
     throw std::invalid_argument("--ads: unknown profile '" + options.adsProfile + "' (fill, nofill, slow or offline)");
   Engine::TestAdNetwork::UseProfile(profile);
-  // Headless runs never reach outside this machine unless told to.
-  InternetHelper::ProbeAddress(!options.probeUrl.empty() ? options.probeUrl
-                               : facts.headless            ? std::string()
-                                                           : std::string(kDesktopProbeHost));
+  // The app reaches outside this machine only when told to: no probe without --probe-url.
+  InternetHelper::ProbeAddress(options.probeUrl);
 
   std::error_code ec;
   fs::create_directories(options.dataDir, ec);
