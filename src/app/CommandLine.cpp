@@ -69,8 +69,8 @@ Options:
   --assets DIR             assets folder (default: assets beside the executable)
   --ads PROFILE            the built-in test ad networks: fill (default), nofill, slow, offline
   --system-language NAME   the device language (default: from LANG), e.g. Russian
-  --config-url URL         address of the remote ad unit configuration
-  --probe-url URL          address of the connectivity probe
+  --config-url URL         address of the remote ad unit configuration (default: none)
+  --probe-url HOST         host of the connectivity probe (default: none, the app counts as offline)
   --log-level LEVEL        info, warning or error (default: info)
   --log-file FILE          also append the log to FILE
   --frame-step SECONDS     headless frame duration (default: 1/60)
