@@ -5,65 +5,12 @@
 #include "core/ServiceLocator/ServiceLocatorManager.h"
 #include "core/SoundsManager.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/ServiceFakes.h"
 
 namespace {
 
 using Quillfen::AppCore;
 using Quillfen::SaveStatus;
-
-// Records the navigation it is asked for.
-class RecordingWindows : public Engine::Object, public Quillfen::IWindowsManager {
- public:
-  std::vector<std::string> calls;
-  void Note(std::string c) { calls.push_back(std::move(c)); }
-  void ShowLanguageScreen() override { Note("ShowLanguageScreen"); }
-  void HideLanguageScreen() override { Note("HideLanguageScreen"); }
-  void ShowConsentPage() override { Note("ShowConsentPage"); }
-  void HideConsentPage() override { Note("HideConsentPage"); }
-  void ShowPolicyScreen(Callback) override { Note("ShowPolicyScreen"); }
-  void HidePolicyScreen(bool) override { Note("HidePolicyScreen"); }
-  void ShowDescriptionScreen(int) override { Note("ShowDescriptionScreen"); }
-  void HideDescriptionScreen() override { Note("HideDescriptionScreen"); }
-  void ShowStartMenu() override { Note("ShowStartMenu"); }
-  void ShowHelpScreen() override { Note("ShowHelpScreen"); }
-  void HideHelpScreen(bool) override { Note("HideHelpScreen"); }
-  void ShowSavingPopup() override { Note("ShowSavingPopup"); }
-  void HideSavingPopup() override { Note("HideSavingPopup"); }
-  void ShowSaveResultPopup(SaveStatus s) override { Note("ShowSaveResultPopup " + std::to_string(static_cast<int>(s))); }
-  void HideSaveResultPopup() override { Note("HideSaveResultPopup"); }
-  void ShowWatchAdPopup() override { Note("ShowWatchAdPopup"); }
-  void HideWatchAdPopup() override { Note("HideWatchAdPopup"); }
-  void ShowDisclaimerScreen(Callback) override { Note("ShowDisclaimerScreen"); }
-  void HideDisclaimerScreen(bool) override { Note("HideDisclaimerScreen"); }
-  void ShowInstallMinecraftPopup() override { Note("ShowInstallMinecraftPopup"); }
-  void HideInstallMinecraftPopup() override { Note("HideInstallMinecraftPopup"); }
-  void ShowPrevious() override { Note("ShowPrevious"); }
-  void HidePrevious() override { Note("HidePrevious"); }
-  void ShowSupportedVersionsPopup(Quillfen::SupportedVersionsPopupModel) override { Note("ShowSupportedVersionsPopup"); }
-  void HideSupportedVersionsPopup() override { Note("HideSupportedVersionsPopup"); }
-  void ShowModSelectionMenu() override { Note("ShowModSelectionMenu"); }
-  void HideModSelectionMenu() override { Note("HideModSelectionMenu"); }
-};
-
-class ConsentAds : public Engine::Object, public Quillfen::IAdsManager {
- public:
-  bool needConsent = true;
-  bool IsAdmobReady() const override { return false; }
-  void IsAdmobReady(bool) override {}
-  void IsPersonalizeAdsAdmob(bool) override {}
-  void IsPersonalizeAdsUnity(bool) override {}
-  bool NeedShowConsentPage() const override { return needConsent; }
-  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return nullptr; }
-  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
-  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
-  void CurrentBanner(Quillfen::BannerShown) override {}
-  float PopupDelay() const override { return 0; }
-  void ShowBanner() override {}
-  void CreateAndLoadInterstitial() override {}
-  void ShowAdmobInterstitial(Callback c) override { if (c) c(); }
-  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
-  void ShowRewardedAdsCombined(Callback r, Callback) override { if (r) r(); }
-};
 
 class AppCoreTest : public QfTest::PluginTest {
  protected:
@@ -89,8 +36,12 @@ class AppCoreTest : public QfTest::PluginTest {
     locator.Register<Quillfen::IAdsManager>(ads);
   }
   Engine::TypeRegistry registry;
-  std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
-  std::shared_ptr<ConsentAds> ads = std::make_shared<ConsentAds>();
+  std::shared_ptr<QfTest::RecordingWindowsManager> windows = std::make_shared<QfTest::RecordingWindowsManager>();
+  std::shared_ptr<QfTest::FakeAdsManager> ads = [] {
+    auto a = std::make_shared<QfTest::FakeAdsManager>();
+    a->needConsent = true;
+    return a;
+  }();
 };
 
 }  // namespace
@@ -133,8 +84,8 @@ TEST_F(AppCoreTest, PluginResultsHideTheSavingPopupThenShowTheResult) {
   ASSERT_EQ(java.callbacks.size(), 1u);
   java.callbacks[0].Call("onSuccess");
   java.callbacks[0].Call("onError", "no space left");
-  EXPECT_EQ(windows->calls, (std::vector<std::string>{"HideSavingPopup", "ShowSaveResultPopup 0", "HideSavingPopup",
-                                                      "ShowSaveResultPopup 1"}));
+  EXPECT_EQ(windows->calls, (std::vector<std::string>{"HideSavingPopup", "ShowSaveResultPopup Successful",
+                                                      "HideSavingPopup", "ShowSaveResultPopup Unsuccessful"}));
 }
 
 TEST_F(AppCoreTest, CatalogueLookupAndProcessFlags) {

@@ -7,6 +7,7 @@
 #include "mods/SupportedVersionsPopup.h"
 #include "platform/phrases/PhraseTable.h"
 #include "ui/LoaderComponents.h"
+#include "support/ServiceFakes.h"
 #include "ui/UiAppTest.h"
 #include "ui/WindowsManager.h"
 
@@ -16,32 +17,6 @@ using Quillfen::UiPageController;
 using Quillfen::WindowsManager;
 
 namespace {
-
-class PendingAds : public Engine::Object, public Quillfen::IAdsManager {
- public:
-  int banners = 0;
-  std::vector<Callback> pending;  // interstitial continuations, in order
-  bool IsAdmobReady() const override { return false; }
-  void IsAdmobReady(bool) override {}
-  void IsPersonalizeAdsAdmob(bool) override {}
-  void IsPersonalizeAdsUnity(bool) override {}
-  bool NeedShowConsentPage() const override { return false; }
-  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return nullptr; }
-  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
-  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
-  void CurrentBanner(Quillfen::BannerShown) override {}
-  float PopupDelay() const override { return 0; }
-  void ShowBanner() override { ++banners; }
-  void CreateAndLoadInterstitial() override {}
-  void ShowAdmobInterstitial(Callback c) override { pending.push_back(std::move(c)); }
-  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
-  void ShowRewardedAdsCombined(Callback r, Callback) override { if (r) r(); }
-  void CloseAd() {
-    auto c = pending.front();
-    pending.erase(pending.begin());
-    if (c) c();
-  }
-};
 
 std::string Page(const char* name, const char* extra = "", bool startsShown = false) {
   return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "UiPage", "deactivateIsStart": )" +
@@ -99,7 +74,11 @@ class WindowsManagerTest : public UiAppTest {
   }
 
   WindowsManager* windows = nullptr;
-  std::shared_ptr<PendingAds> ads = std::make_shared<PendingAds>();
+  std::shared_ptr<QfTest::FakeAdsManager> ads = [] {
+    auto a = std::make_shared<QfTest::FakeAdsManager>();
+    a->holdInterstitials = true;
+    return a;
+  }();
 };
 
 TEST_F(WindowsManagerTest, TheMainMenuIsTheFirstActivePage) {
@@ -171,7 +150,7 @@ TEST_F(WindowsManagerTest, TheFirstPrivacyCloseShowsTheMenuAndTheBannerTheSecond
   windows->HidePolicyScreen(false);
   ads->CloseAd();
   EXPECT_TRUE(Shown("menu"));
-  EXPECT_EQ(ads->banners, 1);
+  EXPECT_EQ(ads->Banners(), 1);
   EXPECT_EQ(calls, 0) << "without withCallback the callback is kept, not called";
 
   windows->ShowHelpScreen();
@@ -179,7 +158,7 @@ TEST_F(WindowsManagerTest, TheFirstPrivacyCloseShowsTheMenuAndTheBannerTheSecond
   windows->HidePolicyScreen(true);
   ads->CloseAd();
   EXPECT_TRUE(Shown("help"));
-  EXPECT_EQ(ads->banners, 1);
+  EXPECT_EQ(ads->Banners(), 1);
   EXPECT_EQ(calls, 0) << "the later ShowPolicyScreen replaced it";
 }
 

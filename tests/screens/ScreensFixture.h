@@ -1,7 +1,7 @@
 // The app's screens on a headless host, with recording fakes in the locator: a window manager
 // and a click sound that write every call, in order, into one list ("click" for a click that
-// is heard), an ads manager that asks for nothing, a memory preference store and a small
-// phrase table in three languages.
+// is heard), an ads manager that asks for nothing (support/ServiceFakes.h), a memory preference
+// store and a small phrase table in three languages.
 #pragma once
 
 #include <string>
@@ -17,65 +17,13 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/widgets/Text.h"
 #include "ui/ScreenComponents.h"
+#include "support/ServiceFakes.h"
 #include "ui/UiAppTest.h"
 
 namespace QfScreens {
 
-using Calls = std::vector<std::string>;
-
-inline std::string Describe(Quillfen::SaveStatus s) {
-  switch (s) {
-    case Quillfen::SaveStatus::Successful: return "Successful";
-    case Quillfen::SaveStatus::Unsuccessful: return "Unsuccessful";
-    default: return "None";
-  }
-}
-
-class RecordingWindows : public Engine::Object, public Quillfen::IWindowsManager {
- public:
-  explicit RecordingWindows(Calls& calls) : calls(calls) {}
-  Calls& calls;
-  Callback policyCallback, disclaimerCallback;
-  bool policyCallbackGiven = false, disclaimerCallbackGiven = false;
-
-  void ShowLanguageScreen() override { calls.push_back("ShowLanguageScreen"); }
-  void HideLanguageScreen() override { calls.push_back("HideLanguageScreen"); }
-  void ShowConsentPage() override { calls.push_back("ShowConsentPage"); }
-  void HideConsentPage() override { calls.push_back("HideConsentPage"); }
-  void ShowPolicyScreen(Callback c) override {
-    calls.push_back(std::string("ShowPolicyScreen") + (c ? " with callback" : ""));
-  }
-  void HidePolicyScreen(bool withCallback) override { calls.push_back("HidePolicyScreen " + Flag(withCallback)); }
-  void ShowDescriptionScreen(int id) override { calls.push_back("ShowDescriptionScreen " + std::to_string(id)); }
-  void HideDescriptionScreen() override { calls.push_back("HideDescriptionScreen"); }
-  void ShowStartMenu() override { calls.push_back("ShowStartMenu"); }
-  void ShowHelpScreen() override { calls.push_back("ShowHelpScreen"); }
-  void HideHelpScreen(bool withAds) override { calls.push_back("HideHelpScreen " + Flag(withAds)); }
-  void ShowSavingPopup() override { calls.push_back("ShowSavingPopup"); }
-  void HideSavingPopup() override { calls.push_back("HideSavingPopup"); }
-  void ShowSaveResultPopup(Quillfen::SaveStatus s) override { calls.push_back("ShowSaveResultPopup " + Describe(s)); }
-  void HideSaveResultPopup() override { calls.push_back("HideSaveResultPopup"); }
-  void ShowWatchAdPopup() override { calls.push_back("ShowWatchAdPopup"); }
-  void HideWatchAdPopup() override { calls.push_back("HideWatchAdPopup"); }
-  void ShowDisclaimerScreen(Callback c) override {
-    calls.push_back(std::string("ShowDisclaimerScreen") + (c ? " with callback" : ""));
-  }
-  void HideDisclaimerScreen(bool withCallback) override { calls.push_back("HideDisclaimerScreen " + Flag(withCallback)); }
-  void ShowInstallMinecraftPopup() override { calls.push_back("ShowInstallMinecraftPopup"); }
-  void HideInstallMinecraftPopup() override { calls.push_back("HideInstallMinecraftPopup"); }
-  void ShowPrevious() override { calls.push_back("ShowPrevious"); }
-  void HidePrevious() override { calls.push_back("HidePrevious"); }
-  void ShowSupportedVersionsPopup(Quillfen::SupportedVersionsPopupModel m) override {
-    calls.push_back("ShowSupportedVersionsPopup auto=" + Flag(m.isAuto) + " id=" + std::to_string(m.targetId) +
-                    " noWarning=" + Flag(m.versionWarningDisabled));
-  }
-  void HideSupportedVersionsPopup() override { calls.push_back("HideSupportedVersionsPopup"); }
-  void ShowModSelectionMenu() override { calls.push_back("ShowModSelectionMenu"); }
-  void HideModSelectionMenu() override { calls.push_back("HideModSelectionMenu"); }
-
- private:
-  static std::string Flag(bool b) { return b ? "1" : "0"; }
-};
+using QfTest::Calls;
+using QfTest::Describe;
 
 // Like the real sounds manager, a click is heard only while sound is on.
 class RecordingSounds : public Engine::Object, public Quillfen::ISoundsManager {
@@ -85,25 +33,6 @@ class RecordingSounds : public Engine::Object, public Quillfen::ISoundsManager {
     if (Quillfen::SoundsManager::IsSoundOn()) calls.push_back("click");
   }
   Calls& calls;
-};
-
-class QuietAds : public Engine::Object, public Quillfen::IAdsManager {
- public:
-  bool IsAdmobReady() const override { return false; }
-  void IsAdmobReady(bool) override {}
-  void IsPersonalizeAdsAdmob(bool) override {}
-  void IsPersonalizeAdsUnity(bool) override {}
-  bool NeedShowConsentPage() const override { return false; }
-  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return nullptr; }
-  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
-  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
-  void CurrentBanner(Quillfen::BannerShown) override {}
-  float PopupDelay() const override { return 0; }
-  void ShowBanner() override {}
-  void CreateAndLoadInterstitial() override {}
-  void ShowAdmobInterstitial(Callback c) override { if (c) c(); }
-  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
-  void ShowRewardedAdsCombined(Callback, Callback) override {}
 };
 
 inline const char* kPhrases =
@@ -166,9 +95,9 @@ class ScreensTest : public UiAppTest {
 
   Engine::PreferenceStore prefs;  // memory only
   Calls calls;
-  std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>(calls);
+  std::shared_ptr<QfTest::RecordingWindowsManager> windows = std::make_shared<QfTest::RecordingWindowsManager>(calls);
   std::shared_ptr<RecordingSounds> recordingSounds = std::make_shared<RecordingSounds>(calls);
-  std::shared_ptr<QuietAds> ads = std::make_shared<QuietAds>();
+  std::shared_ptr<QfTest::FakeAdsManager> ads = std::make_shared<QfTest::FakeAdsManager>();
 };
 
 // A button object for a scene text: an image to hit and the button.

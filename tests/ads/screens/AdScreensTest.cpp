@@ -1,66 +1,10 @@
 #include "ads/AdScreenComponents.h"
 #include "ads/ConsentPage.h"
 #include "ads/WatchAdPopup.h"
+#include "support/ServiceFakes.h"
 #include "ui/UiAppTest.h"
 
 namespace {
-
-class RecordingAds : public Engine::Object, public Quillfen::IAdsManager {
- public:
-  std::vector<std::string> calls;
-  bool rewardSucceeds = true;
-  bool IsAdmobReady() const override { return false; }
-  void IsAdmobReady(bool) override {}
-  void IsPersonalizeAdsAdmob(bool v) override { calls.push_back(std::string("admob ") + (v ? "1" : "0")); }
-  void IsPersonalizeAdsUnity(bool v) override { calls.push_back(std::string("unity ") + (v ? "1" : "0")); }
-  bool NeedShowConsentPage() const override { return true; }
-  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return nullptr; }
-  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
-  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
-  void CurrentBanner(Quillfen::BannerShown) override {}
-  float PopupDelay() const override { return 0; }
-  void ShowBanner() override {}
-  void CreateAndLoadInterstitial() override {}
-  void ShowAdmobInterstitial(Callback c) override { if (c) c(); }
-  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
-  void ShowRewardedAdsCombined(Callback onResult, Callback onFail) override {
-    calls.push_back("rewarded");
-    pendingResult = rewardSucceeds ? onResult : onFail;
-  }
-  Callback pendingResult;
-};
-
-class RecordingWindows : public Engine::Object, public Quillfen::IWindowsManager {
- public:
-  std::vector<std::string> calls;
-  void ShowLanguageScreen() override {}
-  void HideLanguageScreen() override {}
-  void ShowConsentPage() override {}
-  void HideConsentPage() override { calls.push_back("HideConsentPage"); }
-  void ShowPolicyScreen(Callback) override {}
-  void HidePolicyScreen(bool) override {}
-  void ShowDescriptionScreen(int) override {}
-  void HideDescriptionScreen() override {}
-  void ShowStartMenu() override {}
-  void ShowHelpScreen() override {}
-  void HideHelpScreen(bool) override {}
-  void ShowSavingPopup() override {}
-  void HideSavingPopup() override {}
-  void ShowSaveResultPopup(Quillfen::SaveStatus) override {}
-  void HideSaveResultPopup() override {}
-  void ShowWatchAdPopup() override {}
-  void HideWatchAdPopup() override { calls.push_back("HideWatchAdPopup"); }
-  void ShowDisclaimerScreen(Callback) override {}
-  void HideDisclaimerScreen(bool) override {}
-  void ShowInstallMinecraftPopup() override {}
-  void HideInstallMinecraftPopup() override {}
-  void ShowPrevious() override {}
-  void HidePrevious() override {}
-  void ShowSupportedVersionsPopup(Quillfen::SupportedVersionsPopupModel) override {}
-  void HideSupportedVersionsPopup() override {}
-  void ShowModSelectionMenu() override { calls.push_back("ShowModSelectionMenu"); }
-  void HideModSelectionMenu() override {}
-};
 
 const char* kScreens = R"(
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -105,8 +49,12 @@ class AdScreensTest : public UiAppTest {
   void Click(const std::string& path) { Get<Engine::Button>(path)->Press(); }
   bool Active(const std::string& path) { return Find(path)->activeSelf(); }
 
-  std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
-  std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
+  std::shared_ptr<QfTest::RecordingWindowsManager> windows = std::make_shared<QfTest::RecordingWindowsManager>();
+  std::shared_ptr<QfTest::FakeAdsManager> ads = [] {
+    auto a = std::make_shared<QfTest::FakeAdsManager>();
+    a->holdRewarded = true;
+    return a;
+  }();
   std::shared_ptr<OpenRecorder> opener = std::make_shared<OpenRecorder>();
 };
 
@@ -157,13 +105,13 @@ TEST_F(AdScreensTest, YesHidesThePopupThenOpensTheModListOnEitherOutcome) {
     SCOPED_TRACE(succeeds ? "result" : "failure");
     windows->calls.clear();
     ads->calls.clear();
-    ads->rewardSucceeds = succeeds;
+    ads->rewardFails = !succeeds;
     int clicksBefore = sounds->clicks;
     Click("watchAd/yes");
     EXPECT_EQ(sounds->clicks, clicksBefore + 1);
     EXPECT_EQ(windows->calls, std::vector<std::string>{"HideWatchAdPopup"});
     EXPECT_EQ(ads->calls, std::vector<std::string>{"rewarded"});
-    ads->pendingResult();
+    ads->FinishRewarded();
     EXPECT_EQ(windows->calls, (std::vector<std::string>{"HideWatchAdPopup", "ShowModSelectionMenu"}));
   }
 }
@@ -178,6 +126,6 @@ TEST_F(AdScreensTest, NoHidesThePopupAndRequestsNoAd) {
 TEST_F(AdScreensTest, TheModListStillOpensWhenTheAdEndsAfterThePopupIsGone) {
   Click("watchAd/yes");
   host.DestroyImmediate(Find("watchAd"));
-  ads->pendingResult();
+  ads->FinishRewarded();
   EXPECT_EQ(windows->calls, (std::vector<std::string>{"HideWatchAdPopup", "ShowModSelectionMenu"}));
 }

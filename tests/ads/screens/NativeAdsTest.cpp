@@ -5,30 +5,10 @@
 #include "core/Contracts/IAdsManager.h"
 #include "platform/adsdk/TestAdNetwork.h"
 #include "platform/widgets/Image.h"
+#include "support/ServiceFakes.h"
 #include "ui/UiAppTest.h"
 
 namespace {
-
-class NativeUnitAds : public Engine::Object, public Quillfen::IAdsManager {
- public:
-  NativeUnitAds() { model->NativeAdId = "native-unit"; }
-  std::shared_ptr<Quillfen::AdmobKeysConfigModel> model = std::make_shared<Quillfen::AdmobKeysConfigModel>();
-  bool IsAdmobReady() const override { return true; }
-  void IsAdmobReady(bool) override {}
-  void IsPersonalizeAdsAdmob(bool) override {}
-  void IsPersonalizeAdsUnity(bool) override {}
-  bool NeedShowConsentPage() const override { return false; }
-  std::shared_ptr<Quillfen::AdmobKeysConfigModel> AdmobConfigModel() const override { return model; }
-  void AdmobConfigModel(std::shared_ptr<Quillfen::AdmobKeysConfigModel>) override {}
-  Quillfen::BannerShown CurrentBanner() const override { return Quillfen::BannerShown::None; }
-  void CurrentBanner(Quillfen::BannerShown) override {}
-  float PopupDelay() const override { return 0; }
-  void ShowBanner() override {}
-  void CreateAndLoadInterstitial() override {}
-  void ShowAdmobInterstitial(Callback c) override { if (c) c(); }
-  void LoadAdmobInterstitial(bool, Callback c) override { if (c) c(); }
-  void ShowRewardedAdsCombined(Callback r, Callback) override { if (r) r(); }
-};
 
 const char* kPanel = R"(
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -69,7 +49,12 @@ class NativeAdsTest : public UiAppTest {
   }
   bool Shown(const std::string& path) { return Find(path)->activeSelf(); }
 
-  std::shared_ptr<NativeUnitAds> ads = std::make_shared<NativeUnitAds>();
+  std::shared_ptr<QfTest::FakeAdsManager> ads = [] {
+    auto a = std::make_shared<QfTest::FakeAdsManager>();
+    a->model = std::make_shared<Quillfen::AdmobKeysConfigModel>();
+    a->model->NativeAdId = "native-unit";
+    return a;
+  }();
 };
 
 }  // namespace
