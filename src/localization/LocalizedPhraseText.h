@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "localization/OptionalField.h"
+#include "platform/scene/TypeRegistry.h"
 #include "platform/phrases/LocalizedPhraseComponent.h"
 
 namespace Language {

@@ -3,7 +3,7 @@
 //   Language::LocalizedSprite{Engine::SystemLanguage::Russian, {"pictures/flag_ru.png"}}
 #pragma once
 
-#include "localization/SystemLanguageField.h"
+#include "platform/scene/SystemLanguageField.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace Language {

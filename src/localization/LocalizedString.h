@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "localization/SystemLanguageField.h"
+#include "platform/scene/SystemLanguageField.h"
 
 namespace Language {
 

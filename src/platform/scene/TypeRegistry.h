@@ -277,6 +277,19 @@ struct FieldTraits<R, std::enable_if_t<Describable<R> && !std::is_base_of_v<Comp
   }
 };
 
+// A value that may be absent: null is absent, anything else is read as the value.
+template <class T>
+struct FieldTraits<std::optional<T>> {
+  static void Read(const Json& v, std::optional<T>& f, BindContext& ctx) {
+    if (v.is_null()) {
+      f.reset();
+      return;
+    }
+    f.emplace();
+    FieldTraits<T>::Read(v, *f, ctx);
+  }
+};
+
 // A reference: the path of an object ("mainMenuScreen/closeBtn"), or null. For a component type,
 // the first component of that type on the object.
 template <class T>
