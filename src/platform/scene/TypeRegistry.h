@@ -4,7 +4,7 @@
 // base's fields. Field types: bool, int, float, double, std::string, Vector2/3/4, Color, enums
 // (by number, or by name where EnumNames is specialised), std::vector of any field type, records
 // (classes with their own static Describe), Ref<T> to a component or GameObject by object path,
-// and AssetPath. Other layers add types by specialising FieldTraits.
+// AssetPath, and std::optional of any of them (null is absent). Other layers add types by specialising FieldTraits.
 //
 //   class BasePopup : public Engine::Behaviour {
 //    public:
