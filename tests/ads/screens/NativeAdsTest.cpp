@@ -1,5 +1,7 @@
 // The native ad panel against the built-in test network, whose native ads arrive on its
 // delivery thread after a virtual second.
+#include <SDL_image.h>
+
 #include "ads/AdScreenComponents.h"
 #include "ads/NativeAdsManager.h"
 #include "core/Contracts/IAdsManager.h"
@@ -66,7 +68,13 @@ TEST_F(NativeAdsTest, AFullAdFillsEveryPartAndShowsThePanel) {
   EXPECT_EQ(Get<Engine::Text>("panel/headline")->text(), "Test ad: Block Builder Tools");
   EXPECT_EQ(Get<Engine::Text>("panel/cta/label")->text(), "Install");
   EXPECT_FLOAT_EQ(Get<Engine::Image>("panel/stars")->fillAmount(), 0.9f);
-  EXPECT_TRUE(Get<Engine::RawImage>("panel/icon")->texture());
+  std::shared_ptr<Engine::Texture> icon = Get<Engine::RawImage>("panel/icon")->texture();
+  ASSERT_TRUE(icon);
+  // The test network's pictures must really decode, or a screen with an ad logs errors.
+  const std::vector<std::uint8_t>& bytes = icon->bytes();
+  SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  EXPECT_NE(decoded, nullptr) << IMG_GetError();
+  SDL_FreeSurface(decoded);
   EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "load", "npa"), 0) << "the panel's request carries no extras";
 }
 

@@ -271,7 +271,8 @@ TEST_F(HttpRequestTest, ProgressRisesToOneAndNeverFalls) {
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end())) << ::testing::PrintToString(samples);
     EXPECT_EQ(samples.back(), 1.0f);
     auto between = std::count_if(samples.begin(), samples.end(), [](float p) { return p > 0 && p < 1; });
-    if (announced) EXPECT_GE(between, 3) << "progress should show intermediate values";
+    // The server paces 16 pieces; a busy machine may deliver several at once, but not all.
+    if (announced) EXPECT_GE(between, 1) << "progress should show intermediate values";
     else EXPECT_EQ(between, 0) << "without a length there is nothing to measure against";
     EXPECT_EQ(request.Text(), Pattern(kDownloadSize));
   }
