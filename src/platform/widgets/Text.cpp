@@ -24,17 +24,9 @@ void Text::Describe(FieldBuilder<Text>& f) {
       .Field("fontSizeMax", &Text::fontSizeMax_);
 }
 
-void Text::SetText(std::string text) {
-  if (text == text_) return;
-  text_ = std::move(text);
-  Changed();
-}
+void Text::SetText(std::string text) { Assign(text_, std::move(text)); }
 
-void Text::SetFontSize(float size) {
-  if (size == fontSize_) return;
-  fontSize_ = size;
-  Changed();
-}
+void Text::SetFontSize(float size) { Assign(fontSize_, size); }
 
 void Text::SetAlignment(HorizontalAlignment h, VerticalAlignment v) {
   if (h == horizontal_ && v == vertical_) return;
@@ -43,35 +35,15 @@ void Text::SetAlignment(HorizontalAlignment h, VerticalAlignment v) {
   Changed();
 }
 
-void Text::SetRichText(bool on) {
-  if (on == richText_) return;
-  richText_ = on;
-  Changed();
-}
+void Text::SetRichText(bool on) { Assign(richText_, on); }
 
-void Text::SetWordWrap(bool on) {
-  if (on == wordWrap_) return;
-  wordWrap_ = on;
-  Changed();
-}
+void Text::SetWordWrap(bool on) { Assign(wordWrap_, on); }
 
-void Text::SetOverflow(TextOverflow o) {
-  if (o == overflow_) return;
-  overflow_ = o;
-  Changed();
-}
+void Text::SetOverflow(TextOverflow o) { Assign(overflow_, o); }
 
-void Text::SetLineSpacing(float s) {
-  if (s == lineSpacing_) return;
-  lineSpacing_ = s;
-  Changed();
-}
+void Text::SetLineSpacing(float s) { Assign(lineSpacing_, s); }
 
-void Text::SetAutoSize(bool on) {
-  if (on == autoSize_) return;
-  autoSize_ = on;
-  Changed();
-}
+void Text::SetAutoSize(bool on) { Assign(autoSize_, on); }
 
 void Text::SetAutoSizeRange(float min, float max) {
   if (min > max) std::swap(min, max);

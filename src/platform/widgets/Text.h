@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/render/TextLayout.h"
 #include "platform/widgets/Graphic.h"
@@ -107,6 +108,13 @@ class Text : public Graphic, public ILayoutElement {
 
  private:
   void Changed();
+  // Sets a layout setting and lays out again only when it really changes.
+  template <class T>
+  void Assign(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    Changed();
+  }
 
   std::string text_;
   AssetPath font_;
