@@ -486,7 +486,8 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  void Write(const Entry& e, bool keep) {
+  // Into the entry's file below the tree, or, with `into`, into memory.
+  void Write(const Entry& e, bool keep, std::string* into = nullptr) {
     // One read brings the local header and, for small entries, all of the data.
     const std::uint64_t span = e.limit - e.localOffset;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
@@ -514,10 +515,12 @@ class Writer {
         !agrees(local.crc, e.crc))
       Invalid("the sizes of \"" + Shown(e.name) + "\" differ between its two headers");
 
-    UniqueFd holder;
-    const int parent = s_.tree.Fd(e.folder, holder);
-    UniqueFd file(::openat(parent, e.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.Get() < 0) WriteFailed(errno);
+    UniqueFd holder, file;
+    if (!into) {
+      const int parent = s_.tree.Fd(e.folder, holder);
+      file = UniqueFd(::openat(parent, e.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+      if (file.Get() < 0) WriteFailed(errno);
+    }
 
     std::uint64_t offset = e.localOffset + start, left = e.compressed, written = 0;
     std::size_t have = got - static_cast<std::size_t>(start);
@@ -531,7 +534,8 @@ class Writer {
       if (written + n > e.size) Damaged("\"" + Shown(e.name) + "\" is larger than its header says");
       s_.Spend(n);
       crc = crc32(crc, data, static_cast<uInt>(n));
-      if (keep) WriteAll(file.Get(), data, n);
+      if (into) into->append(reinterpret_cast<const char*>(data), n);
+      else if (keep) WriteAll(file.Get(), data, n);
       written += n;
       if (tick_) tick_();
     };
@@ -564,6 +568,7 @@ class Writer {
     }
     if (!ended || written != e.size || crc != e.crc)
       Damaged("the content of \"" + Shown(e.name) + "\" does not match its checksum");
+    if (into) return;
     // Start writing it out now, so the sync before the import's rename finds little left to do.
     if (keep && written > 0) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(file.Release()) != 0) WriteFailed(errno);
@@ -658,6 +663,28 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
   for (std::thread& t : helpers) t.join();
   if (shared.failure) std::rethrow_exception(shared.failure);
   if (reports) budget.progress(budget.bytes.load(), budget.announced.load());
+}
+
+ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>& wanted, ExtractBudget& budget) {
+  struct stat st {};
+  if (::fstat(archiveFd, &st) != 0)
+    throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
+  std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget);
+  Tree tree(-1);  // for its checks of the names; nothing is created
+  ZipPeek peek;
+  std::vector<std::pair<const Entry*, std::string>> chosen;
+  for (Entry& e : entries) {
+    if (e.parts.empty() || e.clutter) continue;
+    tree.Add(e);
+    if (e.type != EntryType::File) continue;
+    std::string path = Joined(e.parts, e.parts.size());
+    if (wanted(path)) chosen.emplace_back(&e, path);
+    peek.files.push_back(std::move(path));
+  }
+  Shared shared(archiveFd, tree, budget);
+  Writer writer(shared);
+  for (const auto& [e, path] : chosen) writer.Write(*e, true, &peek.content[path]);
+  return peek;
 }
 
 // [CopyFolder] -------------------------------------------------------------------------------
