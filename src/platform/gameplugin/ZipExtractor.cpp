@@ -971,6 +971,33 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
   if (reports) budget.progress(budget.bytes.load(), budget.announced.load());
 }
 
+ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>& wanted, ExtractBudget& budget) {
+  struct stat st {};
+  if (::fstat(archiveFd, &st) != 0)
+    throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
+  EntryReader reader(archiveFd);
+  std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
+  Tree tree(-1);  // for its checks of the names; nothing is created
+  ZipPeek peek;
+  std::vector<std::pair<const Entry*, std::string>> chosen;
+  for (Entry& e : entries) {
+    if (e.parts.empty() || e.clutter) continue;
+    tree.Add(e);
+    if (e.type != EntryType::File) continue;
+    std::string path = Joined(e.parts, e.parts.size());
+    if (wanted(path)) chosen.emplace_back(&e, path);
+    peek.files.push_back(std::move(path));
+  }
+  for (const auto& [e, path] : chosen) {
+    std::string& into = peek.content[path];
+    reader.Read(*e, [&](const unsigned char* data, std::size_t n) {
+      budget.SpendBytes(n);
+      into.append(reinterpret_cast<const char*>(data), n);
+    });
+  }
+  return peek;
+}
+
 // [CopyFolder] -------------------------------------------------------------------------------
 
 namespace {
