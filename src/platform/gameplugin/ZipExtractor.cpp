@@ -41,6 +41,9 @@ constexpr std::size_t kMaxComponent = 255;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kMaxOpenFolders = 256;
 constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMetadataThreads = 4;
+constexpr std::uint64_t kSmallFile = 16 * 1024;       // on average: the work is creating files
+constexpr std::uint64_t kEarlyWriteback = 64 * 1024;  // and larger: its writeback starts at once
 
 [[noreturn]] void Unsafe(std::string_view why) {
   throw ImportFailure("The file is not safe to import: " + std::string(why));
@@ -841,8 +844,10 @@ class Writer {
       if (tick_) tick_();
     };
     if (!reader_.Read(e, sink, &s_.stop)) return;
-    // Start writing it out now, so the sync before the import's rename finds little left to do.
-    if (keep && e.size > 0) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Start writing a large file out now, so the sync before the import's rename finds little
+    // left to do. Small ones are left to that sync, which writes them back in batches: started
+    // one by one they cost this thread more CPU than creating them.
+    if (keep && e.size >= kEarlyWriteback) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(file.Release()) != 0) WriteFailed(errno);
   }
 
@@ -856,7 +861,11 @@ unsigned WriterCount(std::size_t files, std::uint64_t bytes) {
   // Threads only pay off once there is real work to share.
   if (files < 16 && bytes < (4u << 20)) return 1;
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
+  unsigned count = static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
+  // Where the files are small the work is the kernel's (creating inodes and directory entries,
+  // under locks the threads contend for): more threads add CPU time and little speed.
+  if (files > 0 && bytes / files < kSmallFile) count = std::min(count, kMetadataThreads);
+  return count;
 }
 
 }  // namespace
