@@ -129,8 +129,9 @@ class Reader {
             return Fail("it has a value of unknown type " + std::to_string(member) + " at byte " + std::to_string(pos_ - 1));
           std::string name;
           if (!Text(name)) return false;
-          v.members.emplace_back(std::move(name), NbtValue{});
-          if (!Payload(static_cast<Type>(member), v.members.back().second, depth + 1)) return false;
+          v.members.emplace_back();
+          v.members.back().name = std::move(name);
+          if (!Payload(static_cast<Type>(member), v.members.back(), depth + 1)) return false;
         }
       }
       case Type::End: break;
@@ -147,8 +148,8 @@ class Reader {
 }  // namespace
 
 const NbtValue* NbtValue::Find(std::string_view name) const {
-  for (const auto& [key, value] : members)
-    if (key == name) return &value;
+  for (const NbtValue& member : members)
+    if (member.name == name) return &member;
   return nullptr;
 }
 

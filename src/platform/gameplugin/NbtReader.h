@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -29,12 +28,13 @@ class NbtValue {
   };
 
   Type type = Type::End;
+  std::string name;          // of a compound's member; empty for list items and the root
   std::int64_t integer = 0;  // Byte, Short, Int, Long
   double real = 0;           // Float, Double
   std::string bytes;         // String (as stored), and the raw little-endian payload of the arrays
   Type listType = Type::End;
   std::vector<NbtValue> items;                              // List
-  std::vector<std::pair<std::string, NbtValue>> members;    // Compound, in file order
+  std::vector<NbtValue> members;                            // Compound, in file order
 
   // The member of a compound with this name, or null (also when this is not a compound).
   const NbtValue* Find(std::string_view name) const;

@@ -43,7 +43,7 @@ TEST(NbtReader, ReadsEveryTypeInFileOrder) {
   ASSERT_TRUE(root) << error;
   EXPECT_EQ(rootName, "root");
   std::vector<std::string> names;
-  for (const auto& [name, value] : root->members) names.push_back(name);
+  for (const NbtValue& member : root->members) names.push_back(member.name);
   EXPECT_THAT(names, ::testing::ElementsAre("b", "s", "i", "l", "f", "d", "name", "bytes", "ints", "longs", "list",
                                             "empty", "nested"));
   EXPECT_EQ(root->Find("b")->integer, -2);
