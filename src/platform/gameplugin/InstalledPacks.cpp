@@ -127,7 +127,8 @@ class PackIndex {
     if (file_.empty()) return;
     std::vector<const std::string*> kept;
     std::size_t dropped = 0;
-    for (const auto& [key, record] : records_) {
+    for (const auto& entry : records_) {
+      const std::string& key = entry.first;
       const bool listed = std::any_of(listed_.begin(), listed_.end(), [&](const std::string& p) { return key.starts_with(p); });
       if (!listed) kept.push_back(&key);
       else dropped++;
