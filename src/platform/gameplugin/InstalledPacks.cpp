@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "platform/fs/AtomicFile.h"
-#include "platform/gameplugin/PackImporter.h"
+#include "platform/gameplugin/PackNames.h"
 #include "platform/gameplugin/UniqueFd.h"
 
 namespace Engine {

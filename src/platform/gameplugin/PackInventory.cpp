@@ -7,7 +7,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/gameplugin/InstalledPacks.h"
-#include "platform/gameplugin/PackImporter.h"
+#include "platform/gameplugin/PackNames.h"
 #include "platform/text/Ascii.h"
 
 namespace Engine {

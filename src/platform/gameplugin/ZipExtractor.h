@@ -19,8 +19,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -46,6 +48,15 @@ struct ExtractBudget {
 // Throws ImportFailure. The destination folder may hold part of the archive afterwards; the
 // caller removes it.
 void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget);
+// What ExtractZip would write, read without writing anything: every file's path as it would be
+// written ('/'-separated, clutter left out), and the content of the files `wanted` chooses,
+// inflated in memory under the same checks. The archive's directory passes the same checks as
+// for ExtractZip, and the budget counts its entries and the bytes inflated. Throws ImportFailure.
+struct ZipPeek {
+  std::vector<std::string> files;
+  std::map<std::string, std::string> content;
+};
+ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>& wanted, ExtractBudget& budget);
 // Copies a folder tree below destDirFd under the same rules and budget.
 void CopyFolder(int sourceDirFd, int destDirFd, ExtractBudget& budget);
 
