@@ -45,9 +45,9 @@ std::vector<double> ParseList(const std::string& flag, const std::string& text, 
 // Which commands accept an option.
 enum : unsigned {
   kWindow = 1u << 0, kHeadless = 1u << 1, kImport = 1u << 2, kCheck = 1u << 3,
-  kList = 1u << 4, kRemove = 1u << 5, kEnable = 1u << 6,
+  kList = 1u << 4, kRemove = 1u << 5, kEnable = 1u << 6, kDoctor = 1u << 7, kConfig = 1u << 8,
   kApp = kWindow | kHeadless,
-  kAll = kApp | kImport | kCheck | kList | kRemove | kEnable,
+  kAll = kApp | kImport | kCheck | kList | kRemove | kEnable | kDoctor | kConfig,
 };
 
 unsigned Bit(Mode mode) {
@@ -59,6 +59,8 @@ unsigned Bit(Mode mode) {
     case Mode::List: return kList;
     case Mode::Remove: return kRemove;
     case Mode::Enable: return kEnable;
+    case Mode::Doctor: return kDoctor;
+    case Mode::Config: return kConfig;
     default: return 0;
   }
 }
@@ -69,7 +71,8 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"import", Mode::Import}, {"check", Mode::Check},   {"list", Mode::List},
-    {"remove", Mode::Remove}, {"enable", Mode::Enable},
+    {"remove", Mode::Remove}, {"enable", Mode::Enable}, {"doctor", Mode::Doctor},
+    {"config", Mode::Config},
 };
 
 const char* CommandName(Mode mode) {
@@ -95,7 +98,7 @@ const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
       {"--data-dir", true, kAll, Set<&CommandLine::dataDir>},
       {"--game-dir", true, kAll, Set<&CommandLine::gameDir>},
-      {"--game-version", true, kApp | kImport | kCheck,
+      {"--game-version", true, kApp | kImport | kCheck | kDoctor,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
          cl.gameVersion = Engine::PackVersion::ParseGame(v);
          if (!cl.gameVersion)
@@ -143,7 +146,8 @@ const std::vector<Option>& Options() {
                                     static_cast<float>(r[3])};
        }},
       {"--notify", false, kImport, [](CommandLine& cl, const std::string&, const std::string&) { cl.notify = true; }},
-      {"--json", false, kList, [](CommandLine& cl, const std::string&, const std::string&) { cl.json = true; }},
+      {"--json", false, kList | kDoctor, [](CommandLine& cl, const std::string&, const std::string&) { cl.json = true; }},
+      {"--unset", false, kConfig, [](CommandLine& cl, const std::string&, const std::string&) { cl.unset = true; }},
       {"--force", false, kRemove, [](CommandLine& cl, const std::string&, const std::string&) { cl.force = true; }},
       {"--world", true, kEnable, Set<&CommandLine::world>},
   };
@@ -189,8 +193,9 @@ Exit status:
 )";
 
 constexpr const char* kGameDirText =
-    R"(  --game-dir DIR           the game's data folder, com.mojang (default: the first that exists
-                           of $XDG_DATA_HOME/mcpelauncher/games/com.mojang and the Flatpak
+    R"(  --game-dir DIR           the game's data folder, com.mojang (default: the one set with
+                           "quillfen config game-dir", else the first that exists of
+                           $XDG_DATA_HOME/mcpelauncher/games/com.mojang and the Flatpak
                            launcher's ~/.var/app/io.mrarm.mcpelauncher/data/mcpelauncher/...)
 )";
 
@@ -255,23 +260,28 @@ std::string ListPage() {
   return std::string(R"(Usage: quillfen list [OPTIONS]
 
 Lists what is installed in the game's data folder: behaviour packs, resource packs, skin packs,
-world templates and worlds, with name, version, uuid, kind and folder.
+world templates and worlds, with name, version, uuid, kind and folder. Packs in the game's
+development folders are marked as such; a pack folder whose manifest.json cannot be read
+is listed as damaged, with the reason, and can be removed by its folder name.
 
 Options:
-  --json                   one JSON document for scripts: {"gameDir", "packs": [{"name",
-                           "version", "uuid", "kind", "folder"}, ...]}
+  --json                   one JSON document for scripts (see the manual page):
+                           {"schemaVersion": 2, "gameDir", "packs": [{"name", "version",
+                           "uuid", "kind", "development", "damage", "folder"}, ...]};
+                           kind is behavior, resource, skin, template or world
 )") + kPackOptionsText + kExitStatusText;
 }
 
 std::string RemovePage() {
   return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
 
-Removes installed packs, each named by its uuid, its folder or its name. A pack is moved out of
-the game's sight in one step and then deleted, so the game never sees half a pack. A pack that
-another installed pack depends on is refused unless --force is given.
+Removes installed packs, each named by its uuid, its folder or its name (a damaged pack by its
+folder). A pack is moved out of the game's sight in one step and then deleted, so the game never
+sees half a pack. A pack that another installed pack depends on, or that a world has on, is
+refused unless --force is given (or another copy of it stays installed).
 
 Options:
-  --force                  remove it even when other packs depend on it
+  --force                  remove it even when other packs depend on it or worlds have it on
 )") + kPackOptionsText + kExitStatusText;
 }
 
@@ -288,6 +298,43 @@ Options:
 )") + kPackOptionsText + kExitStatusText;
 }
 
+std::string DoctorPage() {
+  return std::string(R"(Usage: quillfen doctor [OPTIONS] [NAME|UUID...]
+
+Says why a pack may not show up in the game: checks every installed pack and world (or the
+ones named) and prints each problem with its code and what to do:
+  missing-dependency   a pack it needs is not installed
+  not-on-in-any-world  a behaviour pack that no world has on
+  duplicate-uuid       two installed copies: the game loads one of them
+  wrong-folder         a behaviour pack in resource_packs, or the other way
+  damaged              its manifest.json (a world's level.dat) cannot be read, with the reason
+  needs-newer-game     its min_engine_version is above the game's version
+  needs-experiment     a beta script module in a world without the Beta APIs experiment
+  two-game-folders     both launchers' game folders exist and the pack is in only one
+Exit status 0 when nothing was found, 1 otherwise. Reads worlds' files; writes nothing.
+
+Options:
+  --json                   one JSON document for scripts: {"schemaVersion": 1, "gameDir",
+                           "packs": [{"name", "kind", "development", "folder", "uuid",
+                           "status", "problems": [{"code", "advice", "subject"}]}]}
+)") + kGameVersionText + kPackOptionsText + kExitStatusText;
+}
+
+std::string ConfigPage() {
+  return std::string(R"(Usage: quillfen config [OPTIONS] game-dir [DIR]
+
+Shows or sets a setting kept in the app's preferences (in the data folder):
+  game-dir DIR             the game's data folder (com.mojang) that the window and the pack
+                           commands use when --game-dir is not given
+Without DIR, prints the setting (or says it is not set and which folder is used instead).
+
+Options:
+  --unset                  forget the setting: the default places are used again
+  --data-dir DIR           persistent data folder (default: $XDG_DATA_HOME/quillfen,
+                           else ~/.local/share/quillfen)
+)") + kPackOptionsText + kExitStatusText;
+}
+
 std::string AppPage() {
   return std::string(R"(Usage:
   quillfen [OPTIONS]                          open the app window
@@ -297,6 +344,8 @@ std::string AppPage() {
   quillfen list [--json]                      list the installed packs and worlds
   quillfen remove [--force] NAME|UUID...      remove installed packs
   quillfen enable --world NAME PACK...        turn installed packs on in a world
+  quillfen doctor [--json] [NAME|UUID...]     say why packs may not show up in the game
+  quillfen config game-dir [DIR]              show or set the game folder to use
 "quillfen COMMAND --help" shows the page of one command.
 
 )") + kScriptCommandsText + R"(Options (as "--opt VALUE" or "--opt=VALUE"):
@@ -332,6 +381,8 @@ std::string UsageText(Mode page) {
     case Mode::List: return ListPage();
     case Mode::Remove: return RemovePage();
     case Mode::Enable: return EnablePage();
+    case Mode::Doctor: return DoctorPage();
+    case Mode::Config: return ConfigPage();
     default: return AppPage();
   }
 }
@@ -415,6 +466,13 @@ void CheckRequired(const CommandLine& cl) {
     case Mode::Enable:
       if (cl.world.empty()) throw std::invalid_argument("enable needs --world NAME");
       if (cl.operands.empty()) throw std::invalid_argument("enable needs at least one PACK");
+      break;
+    case Mode::Config:
+      if (cl.operands.empty()) throw std::invalid_argument("config needs a setting: game-dir");
+      if (cl.operands[0] != "game-dir") throw std::invalid_argument("unknown setting '" + cl.operands[0] + "'; the one setting is game-dir");
+      if (cl.operands.size() > 2) throw std::invalid_argument("config game-dir takes one DIR");
+      if (cl.unset && cl.operands.size() > 1) throw std::invalid_argument("--unset takes no DIR");
+      if (cl.operands.size() == 2 && cl.operands[1].empty()) throw std::invalid_argument("config game-dir needs a DIR that is not empty");
       break;
     case Mode::Headless:
       if (cl.script.empty()) throw std::invalid_argument("--headless needs --script FILE");

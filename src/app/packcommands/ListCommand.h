@@ -5,6 +5,11 @@
 #include <iosfwd>
 
 #include "platform/gameplugin/GamePluginSettings.h"
+#include "platform/gameplugin/PackInventory.h"
+
+// The version of the JSON document's layout; raised when a field changes meaning or goes.
+inline constexpr int kListSchemaVersion = 2;
 
 // Returns the exit status (ExitStatus).
-int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out);
+int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out,
+                   const Engine::InventoryOptions& how = {});

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/fs/AtomicFile.h"
@@ -43,6 +45,10 @@ std::string Stamp(int dirFd, const std::string& relative) {
 }
 
 void Escape(std::string& out, std::string_view text) {
+  if (text.find_first_of("\\\t\n\r|") == std::string_view::npos) {
+    out += text;
+    return;
+  }
   for (char c : text) {
     switch (c) {
       case '\\': out += "\\\\"; break;
@@ -56,6 +62,7 @@ void Escape(std::string& out, std::string_view text) {
 }
 
 std::string Unescape(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -212,6 +219,7 @@ class PackIndex {
     Escape(expected, gameDir_);
     if (all.substr(0, firstEnd) != expected) return;
     std::unordered_map<std::string, IndexRecord> records;
+    records.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')));
     std::size_t pos = firstEnd + 1, lines = 0;
     while (pos < all.size()) {
       std::size_t end = all.find('\n', pos);
@@ -224,19 +232,25 @@ class PackIndex {
         auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), count);
         if (ec != std::errc() || p != n.data() + n.size() || count != lines || pos != all.size()) return;
         records_ = std::move(records);
-        records_.reserve(records_.size() + 16);
         return;
       }
       ++lines;
-      std::vector<std::string_view> f = Split(line, '\t');
-      if (f.size() != 16) return;
+      std::string_view f[15];
+      std::size_t n = 0, start = 0;
+      for (; n < 15; ++n) {
+        std::size_t tab = line.find('\t', start);
+        f[n] = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+      }
+      if (n != 14) return;
       IndexRecord r;
       std::string key = std::string(f[0]) + '\t' + std::string(f[1]);
       r.pack.folderName = Unescape(f[1]);
       r.manifestStamp = Unescape(f[2]);
       r.languageStamp = Unescape(f[3]);
       r.pack.damage = Unescape(f[4]);
-      r.pack.shownName = Unescape(f[15]);
+      r.pack.shownName = Unescape(f[14]);
       if (r.pack.damage.empty()) {
         PackManifest& m = r.pack.manifest;
         m.formatVersion = std::atoi(std::string(f[5]).c_str());
@@ -282,6 +296,30 @@ bool IsFolder(int dirFd, const dirent& entry) {
   return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The stamp of each folder's manifest.json. A stat is the whole cost of a listing from the
+// index, and the kernel's path lookups run side by side, so thousands are spread over threads.
+std::vector<std::string> ManifestStamps(int dirFd, const std::vector<std::string>& folders) {
+  std::vector<std::string> stamps(folders.size());
+  auto run = [&](std::size_t from, std::size_t step) {
+    for (std::size_t i = from; i < folders.size(); i += step) stamps[i] = Stamp(dirFd, folders[i] + "/manifest.json");
+  };
+  constexpr std::size_t kPerThread = 1024;
+  const std::size_t threads =
+      std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), folders.size() / kPerThread + 1});
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t, threads);
+  } catch (const std::system_error&) {
+    // No thread to be had: this one does it all, after the ones started are done.
+    for (std::thread& t : pool) t.join();
+    run(0, 1);
+    return stamps;
+  }
+  run(0, threads);
+  for (std::thread& t : pool) t.join();
+  return stamps;
+}
+
 void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFolder, bool development,
                 bool withDamaged, PackIndex& index, std::vector<InstalledPack>& out) {
   const fs::path dir = gameDir / kindFolder;
@@ -301,10 +339,12 @@ void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFol
   Escape(keyPrefix, kindFolder);
   keyPrefix += '\t';
   index.Listing(keyPrefix);
-  for (std::string& folder : folders) {
+  const std::vector<std::string> stamps = ManifestStamps(dirFd.Get(), folders);
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const std::string& folder = folders[i];
     std::string key = keyPrefix;
     Escape(key, folder);
-    const std::string manifestStamp = Stamp(dirFd.Get(), folder + "/manifest.json");
+    const std::string& manifestStamp = stamps[i];
     if (const InstalledPack* cached = index.Find(key, manifestStamp, dirFd.Get())) {
       if (!cached->damage.empty() && !withDamaged) continue;
       InstalledPack pack = *cached;
