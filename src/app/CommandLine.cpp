@@ -46,8 +46,9 @@ std::vector<double> ParseList(const std::string& flag, const std::string& text, 
 enum : unsigned {
   kWindow = 1u << 0, kHeadless = 1u << 1, kImport = 1u << 2, kCheck = 1u << 3,
   kList = 1u << 4, kRemove = 1u << 5, kEnable = 1u << 6, kDoctor = 1u << 7, kConfig = 1u << 8,
+  kComplete = 1u << 9,
   kApp = kWindow | kHeadless,
-  kAll = kApp | kImport | kCheck | kList | kRemove | kEnable | kDoctor | kConfig,
+  kAll = kApp | kImport | kCheck | kList | kRemove | kEnable | kDoctor | kConfig | kComplete,
 };
 
 unsigned Bit(Mode mode) {
@@ -61,6 +62,7 @@ unsigned Bit(Mode mode) {
     case Mode::Enable: return kEnable;
     case Mode::Doctor: return kDoctor;
     case Mode::Config: return kConfig;
+    case Mode::Complete: return kComplete;
     default: return 0;
   }
 }
@@ -72,7 +74,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"import", Mode::Import}, {"check", Mode::Check},   {"list", Mode::List},
     {"remove", Mode::Remove}, {"enable", Mode::Enable}, {"doctor", Mode::Doctor},
-    {"config", Mode::Config},
+    {"config", Mode::Config}, {"complete", Mode::Complete},
 };
 
 const char* CommandName(Mode mode) {
@@ -473,6 +475,9 @@ void CheckRequired(const CommandLine& cl) {
       if (cl.operands.size() > 2) throw std::invalid_argument("config game-dir takes one DIR");
       if (cl.unset && cl.operands.size() > 1) throw std::invalid_argument("--unset takes no DIR");
       if (cl.operands.size() == 2 && cl.operands[1].empty()) throw std::invalid_argument("config game-dir needs a DIR that is not empty");
+      break;
+    case Mode::Complete:
+      if (cl.operands.size() != 1) throw std::invalid_argument("complete takes one of packs, world-packs, worlds");
       break;
     case Mode::Headless:
       if (cl.script.empty()) throw std::invalid_argument("--headless needs --script FILE");

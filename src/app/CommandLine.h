@@ -20,7 +20,7 @@
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 struct CommandLine {
-  enum class Mode { Window, Headless, Import, Check, List, Remove, Enable, Doctor, Config, Help, Version };
+  enum class Mode { Window, Headless, Import, Check, List, Remove, Enable, Doctor, Config, Complete, Help, Version };
   Mode mode = Mode::Window;
   Mode helpFor = Mode::Window;  // the page --help shows: the app's, or one command's
 
@@ -48,7 +48,8 @@ struct CommandLine {
   bool force = false;   // remove: even when another pack depends on it
   std::string world;    // enable: the world's name or folder
   // import/check: files; remove: names or uuids; enable: packs; doctor: packs (none: all);
-  // config: the setting's name, then its value.
+  // config: the setting's name, then its value; complete (the shell completion's helper, not
+  // in the help pages): what to offer.
   std::vector<std::string> operands;
 
   bool IsPackCommand() const;

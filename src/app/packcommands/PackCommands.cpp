@@ -4,6 +4,7 @@
 
 #include "app/Frontend.h"
 #include "app/packcommands/ChangeCommands.h"
+#include "app/packcommands/CompleteCommand.h"
 #include "app/packcommands/ConfigCommand.h"
 #include "app/packcommands/DoctorCommand.h"
 #include "app/packcommands/ImportCommand.h"
@@ -32,7 +33,13 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
     import.gameDirDefaulted = defaulted;
     return RunImportCommand(options.operands, settings, out, err, import);
   }
-  if (!GameFolderReady(settings.gameDir, defaulted, err)) return kExitFailed;
+  if (options.mode == Mode::Complete) {
+    // Quiet: a completion that finds no game folder offers nothing.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(settings.gameDir, ec)) return kExitFailed;
+  } else if (!GameFolderReady(settings.gameDir, defaulted, err)) {
+    return kExitFailed;
+  }
   // What each manifest said is kept beside the app's other data, so that a removal among
   // thousands of packs reads none of them again.
   Engine::InventoryOptions how;
@@ -41,6 +48,7 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
     case Mode::List: return RunListCommand(settings, options.json, out, how);
     case Mode::Remove: return RunRemoveCommand(settings, options.operands, options.force, out, err, how);
     case Mode::Enable: return RunEnableCommand(settings, options.world, options.operands, out, err, how);
+    case Mode::Complete: return RunCompleteCommand(settings, options.operands[0], out, how);
     case Mode::Doctor: {
       Engine::DoctorOptions doctor;
       doctor.inventory = how;
