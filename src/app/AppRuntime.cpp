@@ -146,15 +146,18 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
 }
 
 void AppRuntime::RegisterPackScriptCommands() {
-  commands_.Add("drop", [](ScriptContext& ctx, const std::vector<std::string>& args) {
+  // Runs no frame: the saving popup is up until the next command runs one.
+  commands_.Add("drop", [](ScriptContext&, const std::vector<std::string>& args) {
     if (args.empty()) throw ScriptError("usage: drop PATH...");
-    Quillfen::DropImport::Start(args);
-    ctx.host.RunFrame();
+    // As a desktop hands dropped files over: by absolute paths.
+    std::vector<std::string> files;
+    for (const std::string& a : args) files.push_back(fs::absolute(a).string());
+    Quillfen::DropImport::Start(std::move(files));
   });
   commands_.Add("chooser-answer", [this](ScriptContext&, const std::vector<std::string>& args) {
     if (args.size() != 1) throw ScriptError("usage: chooser-answer FOLDER|cancel");
     if (!chooser_) throw ScriptError("chooser-answer: only headless runs have the stand-in folder chooser");
-    chooser_->Answer(args[0] == "cancel" ? fs::path() : fs::path(args[0]));
+    chooser_->Answer(args[0] == "cancel" ? fs::path() : fs::absolute(args[0]));
   });
 }
 

@@ -40,8 +40,10 @@ std::string Summary(const std::vector<DroppedFileResult>& results) {
   for (const DroppedFileResult& r : results) {
     std::string names;
     for (const std::string& n : r.packs) names += (names.empty() ? "" : ", ") + ("\"" + n + "\"");
-    std::string line = r.ok ? PackTexts::Phrase("import_done", {r.file, names.empty() ? r.message : names})
-                            : PackTexts::Phrase("import_failed", {r.file, r.message});
+    // Without names (already installed) the importer's own sentence says what happened.
+    std::string line = !r.ok            ? PackTexts::Phrase("import_failed", {r.file, r.message})
+                       : names.empty() ? PackTexts::Phrase("import_note", {r.file, r.message})
+                                       : PackTexts::Phrase("import_done", {r.file, names});
     text += (text.empty() ? "" : "\n") + line;
   }
   return text;
