@@ -9,6 +9,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/gameplugin/PackManifest.h"
+#include "platform/gameplugin/PackNames.h"
 #include "platform/gameplugin/WorldPacks.h"
 #include "platform/text/Ascii.h"
 
