@@ -94,7 +94,7 @@ _quillfen()
             return
             ;;
         --config-url | --probe-url | --frame-step | --screen | --dpi | --safe-area | \
-            --game-version)
+            --game-version | --name-encoding)
             return
             ;;
     esac
@@ -105,7 +105,7 @@ _quillfen()
             if [[ $cur == -* ]]; then
                 local own=""
                 [[ $command == import ]] && own="--notify"
-                COMPREPLY=($(compgen -W "$own --game-version $common" -- "$cur"))
+                COMPREPLY=($(compgen -W "$own --game-version --name-encoding $common" -- "$cur"))
             else
                 _filedir '@(mcpack|mcaddon|mcworld|mctemplate)'
             fi

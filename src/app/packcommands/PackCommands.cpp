@@ -31,6 +31,7 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
     import.notify = options.notify;
     import.progress = ::isatty(STDERR_FILENO) == 1;
     import.gameDirDefaulted = defaulted;
+    import.nameEncoding = options.nameEncoding;
     return RunImportCommand(options.operands, settings, out, err, import);
   }
   if (options.mode == Mode::Complete) {
