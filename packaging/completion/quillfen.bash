@@ -53,7 +53,7 @@ _quillfen()
             --data-dir) data_dir=$(_quillfen_value "${words[i + 1]-}") ;;&
             --game-dir | --data-dir | --log-level | --log-file | --script | --screenshots | \
                 --scene | --assets | --ads | --system-language | --config-url | --probe-url | \
-                --frame-step | --screen | --dpi | --safe-area | --game-version | --world)
+                --frame-step | --screen | --dpi | --safe-area | --game-version | --world | --name-encoding)
                 ((i++))
                 ;;
             -*) ;;
