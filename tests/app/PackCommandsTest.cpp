@@ -137,6 +137,19 @@ TEST_F(PackCommandsTest, DevelopmentAndDamagedPacksAreListedAndADamagedOneIsRemo
                        (p["damage"].is_null() ? "development" : p["damage"].get<std::string>()));
   EXPECT_THAT(marked, ElementsAre("Work:behavior:development", "Broken:resource:manifest.json is not valid JSON (line 1)"));
 
+  // The development copy counts as installed: importing the pack again makes no second copy.
+  QfTest::ManifestFields work;
+  work.name = "Work";
+  work.uuid = "aaaaaaaa-0000-4000-8000-000000000007";
+  work.moduleType = "data";
+  work.version = "[0, 1, 0]";
+  const fs::path file = tmp_.Path() / "work.mcpack";
+  QfTest::WriteBytes(file, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(work)}}));
+  Outcome again = Command({"import", file.string()});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(again.out + again.err, HasSubstr("development_behavior_packs/Work"));
+  EXPECT_FALSE(fs::exists(game_ / "behavior_packs/Work"));
+
   Outcome removed = Command({"remove", "Broken"});
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(removed.out, "Removed the damaged pack \"Broken\" from resource_packs/Broken\n");

@@ -21,7 +21,10 @@ class InstalledIndex {
   explicit InstalledIndex(const fs::path& gameDir) : gameDir_(gameDir) {}
   const std::vector<InstalledPack>& Of(PackKind kind) {
     auto it = cache_.find(kind);
-    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind)).first;
+    // Packs under development count as installed too: the game loads them from their folder.
+    PackListing how;
+    how.development = true;
+    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind, how)).first;
     return it->second;
   }
   // The highest installed version of the pack, if any.
@@ -109,7 +112,7 @@ std::vector<Step> Plan(std::vector<StagedItem> items, const GamePluginSettings& 
     const fs::path kindDir = settings.gameDir / KindFolder(steps[0].item.kind);
     if (steps.size() == 1)
       throw ImportFailure("This pack is already installed (" + Quoted(steps[0].item) + " in " +
-                              (fs::path(KindFolder(steps[0].item.kind)) / steps[0].existing.filename()).string() + ")",
+                              steps[0].existing.lexically_relative(settings.gameDir).string() + ")",
                           true);
     std::string names;
     for (const Step& s : steps) names += (names.empty() ? "" : ", ") + Quoted(s.item);
