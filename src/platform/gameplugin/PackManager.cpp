@@ -45,10 +45,6 @@ bool ReadSmallFile(const fs::path& file, std::string& text, std::string& error) 
   return true;
 }
 
-void SyncFolder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() >= 0) ::fsync(fd.Get());
-}
 
 // A crash leaves the old list or the new one, never half of one.
 void ReplaceFile(const fs::path& file, const std::string& text) {
@@ -142,10 +138,11 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
     }
   }
   auto isDoomed = [&](const InstalledEntry& e) { return std::find(doomed.begin(), doomed.end(), &e) != doomed.end(); };
-  // What others still find by uuid after the removal: a second copy of a pack serves them too.
-  auto staysInstalled = [&](const InstalledEntry& gone) {
+  // What others still find by uuid after the removal: a second copy of a pack serves them too
+  // (packs that need it find it in any folder; a world's list, in the folder of its kind).
+  auto staysInstalled = [&](const InstalledEntry& gone, bool sameList) {
     return std::any_of(all.begin(), all.end(), [&](const InstalledEntry& other) {
-      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && IsSameList(other, gone);
+      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && (!sameList || IsSameList(other, gone));
     });
   };
 
@@ -153,14 +150,14 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   std::vector<std::string> stillNamed;
   std::vector<std::pair<const InstalledEntry*, std::vector<const InstalledEntry*>>> onInWorlds;
   for (const InstalledEntry* e : doomed) {
-    if (e->uuid.empty() || staysInstalled(*e)) continue;
-    if (!force)
+    if (e->uuid.empty()) continue;
+    if (!force && !staysInstalled(*e, false))
       for (const InstalledEntry& other : all)
         if (!isDoomed(other) && !other.Damaged() &&
             std::find(other.dependencies.begin(), other.dependencies.end(), e->uuid) != other.dependencies.end())
           throw PackManagerError(fmt::format("{} is needed by {} ({}); remove that too, or give --force", Quote(*e),
                                              Quote(other), Where(other, gameDir)));
-    if (e->kind != PackKind::Behavior && e->kind != PackKind::Resource) continue;
+    if ((e->kind != PackKind::Behavior && e->kind != PackKind::Resource) || staysInstalled(*e, true)) continue;
     std::vector<const InstalledEntry*> worlds;
     for (const InstalledEntry& w : all) {
       if (!w.IsWorld()) continue;
@@ -186,7 +183,9 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   for (const InstalledEntry* e : doomed) {
     const fs::path aside = Fs::MoveAside(e->folder);
     if (aside.empty()) throw PackManagerError("Cannot remove " + Quote(*e) + ": " + std::strerror(errno));
-    SyncFolder(e->folder.parent_path());
+    // No sync of the folder: the rename is one step on disk either way, and a crash before it
+    // reaches the disk leaves the pack installed, to be removed again; the sync cost more than
+    // the whole removal.
     std::error_code ec;
     fs::remove_all(aside, ec);  // what is left, the next import removes
     if (e->Damaged())
