@@ -21,7 +21,7 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
   }
   if (!GameFolderReady(settings.gameDir, options.gameDir.empty(), err)) return kExitFailed;
   switch (options.mode) {
-    case Mode::List: return RunListCommand(settings, options.json, out);
+    case Mode::List: return RunListCommand(settings, options.json, out, err);
     case Mode::Remove: return RunRemoveCommand(settings, options.operands, options.force, out, err);
     case Mode::Enable: return RunEnableCommand(settings, options.world, options.operands, out, err);
     default: return kExitUsage;

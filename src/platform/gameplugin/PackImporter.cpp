@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolderLock.h"
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/ImportRoots.h"
@@ -152,6 +153,7 @@ ImportResult Run(const fs::path& input, const GamePluginSettings& settings, cons
   std::optional<ImportLock> lock;
   if (!options.dryRun) {
     lock.emplace(settings.gameDir, options.waiting);
+    RecoverGameFolder(settings.gameDir);
     RemoveStaleTemporaries(settings.gameDir);
   }
   Staging staging(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
@@ -166,8 +168,8 @@ ImportResult Run(const fs::path& input, const GamePluginSettings& settings, cons
   AcrossStagings across;
   if (!options.dryRun) BringAcross(steps, settings.gameDir, staging, across);
 
-  result.items = Commit(steps, settings, options.saveName, stem, options.dryRun);
-  if (!options.dryRun) SyncFolders(settings.gameDir, result.items);
+  result.items = Commit(steps, settings, options.saveName, stem, options.dryRun,
+                        "import of " + stem);
   result.ok = true;
   for (const ImportedItem& item : result.items)
     result.message += (result.message.empty() ? "" : "; ") + Describe(item, settings.gameDir, options.dryRun);
