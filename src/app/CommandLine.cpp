@@ -97,8 +97,9 @@ const std::vector<Option>& Options() {
       {"--game-dir", true, kAll, Set<&CommandLine::gameDir>},
       {"--game-version", true, kApp | kImport | kCheck,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
-         cl.gameVersion = Engine::PackVersion::Parse(v);
-         if (!cl.gameVersion) throw std::invalid_argument(flag + " is a version such as 1.21.50, not '" + v + "'");
+         cl.gameVersion = Engine::PackVersion::ParseGame(v);
+         if (!cl.gameVersion)
+           throw std::invalid_argument(flag + " is a version such as 1.21.80 or 1.21.80.3, not '" + v + "'");
        }},
       {"--log-level", true, kAll,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
@@ -199,8 +200,10 @@ const std::string kPackOptionsText = std::string(kGameDirText) + R"(  --log-leve
 )";
 
 constexpr const char* kGameVersionText =
-    R"(  --game-version X.Y.Z     the game's version (default: unknown, since the launcher records it
-                           nowhere readable: a pack for a newer game is imported with a warning)
+    R"(  --game-version VERSION   the game's version, as the game or its launcher shows it (1.21.80,
+                           1.21.80.3; the fourth number does not count); default: unknown, since
+                           the launcher records it nowhere readable: a pack for a newer game is
+                           imported with a warning)
 )";
 
 // The headless host's script language, on the app's page.

@@ -98,7 +98,7 @@ TEST(Frontend, BadInputsExitTwoWithOneLineOnStandardError) {
       {{"list", "extra"}, "unexpected argument 'extra'"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
       {{"enable", "Solo"}, "enable needs --world NAME"},
-      {{"--game-version", "new"}, "--game-version is a version such as 1.21.50, not 'new'"},
+      {{"--game-version", "new"}, "--game-version is a version such as 1.21.80 or 1.21.80.3, not 'new'"},
   };
   for (const Case& c : cases) {
     Outcome r = RunFront(c.args, c.env);
@@ -173,6 +173,28 @@ TEST(Frontend, ImportOfAnInstalledPackIsSuccessAndSaysSo) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_THAT(failed.err, HasSubstr("gone.mcpack: not imported: "));
+}
+
+TEST(Frontend, GameVersionAsTheLauncherListsItIsComparedByItsThreeNumbers) {
+  QfTest::TempDir tmp;
+  fs::path game = tmp.Path() / "com.mojang";
+  fs::create_directories(game);
+  auto pack = [&](const std::string& name, const std::string& minEngine) {
+    QfTest::ManifestFields f;
+    f.name = name;
+    f.minEngine = minEngine;
+    fs::path file = tmp.Path() / (name + ".mcpack");
+    QfTest::WriteBytes(file, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}}));
+    return file.string();
+  };
+  const std::string fits = pack("Fits", "[1, 21, 80]"), newer = pack("Newer", "[1, 21, 81]");
+  for (const char* version : {"1.21.80.3", "v1.21.80.3"}) {
+    Outcome r = RunFront({"check", "--game-dir", game.string(), "--game-version", version, fits, newer});
+    EXPECT_EQ(r.status, 1) << version << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Fits.mcpack: can be imported")) << version;
+    EXPECT_THAT(r.err, HasSubstr("\"Newer\" needs game version 1.21.81 or newer, but the game is version 1.21.80.3"))
+        << version;
+  }
 }
 
 TEST(CommandLineForms, ValuesInlineOrApartOptionsBeforeTheCommandAndDoubleDash) {

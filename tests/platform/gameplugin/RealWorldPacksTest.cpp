@@ -113,9 +113,8 @@ const Files kCp437Stored = Plus(kOldZip, {{"textures/caf\x82.png", Binary(3, 400
                                           {"\x9A" "ber/Stra\xE1" "e.json", "{}"}});
 const Files kCp437Read = Plus(kOldZip, {{"textures/caf\xC3\xA9.png", Binary(3, 400)},
                                         {"\xC3\x9C" "ber/Stra\xC3\x9F" "e.json", "{}"}});
-// "\xC3\xA9" is valid UTF-8 (é) but two CP437 characters.
-const Files kCp437LikeUtf8Stored = Plus(kOldZip, {{"textures/\xC3\xA9.png", Binary(4, 300)}});
-const Files kCp437LikeUtf8Read = Plus(kOldZip, {{"textures/\xE2\x94\x9C\xE2\x8C\x90.png", Binary(4, 300)}});
+// "\xC3\xA9" is valid UTF-8 (é), though also two CP437 characters: valid UTF-8 is kept.
+const Files kUtf8FromWindows = Plus(kOldZip, {{"textures/\xC3\xA9.png", Binary(4, 300)}});
 const Files kBehaviour = Plus(Pack("Fire BP", "data"), {{"scripts/main.js", "console.log('hi');\n"}});
 const Files kResources = Pack("Fire RP");
 const Files kFuture = Pack("Future Blocks", "resources", "[1, 30, 0]");
@@ -130,9 +129,9 @@ std::vector<Row> Rows() {
   // Finder's Compress and Info-ZIP store the names as the file system has them, without the flag.
   rows.push_back({"UnflaggedUtf8NamesFromAMac", FileOf("mac.mcpack", [] { return RawZip(kNamed, false, 0x0315); }),
                   {{"resource_packs/Камни", kNamed}}, "Installed \"Камни\" 1.0.0"});
-  rows.push_back({"UnflaggedNamesFromWindowsAreCp437EvenIfTheyReadAsUtf8",
-                  FileOf("win.mcpack", [] { return RawZip(kCp437LikeUtf8Stored, false, 0x0014); }),
-                  {{"resource_packs/Old Zip", kCp437LikeUtf8Read}}, "Installed \"Old Zip\""});
+  rows.push_back({"UnflaggedValidUtf8FromWindowsStaysUtf8",
+                  FileOf("win.mcpack", [] { return RawZip(kUtf8FromWindows, false, 0x0014); }),
+                  {{"resource_packs/Old Zip", kUtf8FromWindows}}, "Installed \"Old Zip\""});
   rows.push_back({"Zip64Fields", FileOf("streamed.mcpack",
                                         [] {
                                           std::vector<RawEntry> entries;
