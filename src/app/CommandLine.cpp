@@ -233,8 +233,9 @@ std::string ImportPage() {
 Imports add-on packs into the game's data folder: .mcpack, .mcaddon, .mcworld and .mctemplate
 files, or a folder holding a pack (its manifest.json) or several. Prints one line per file with
 its outcome; failures go to standard error. A pack that is installed already at the same version
-counts as success ("already installed"). Packs larger than a few MB show a progress line when
-standard error is a terminal.
+counts as success ("already installed"). The packs of one file go into the game's folder
+together: a kill at any moment leaves all of them or none. Packs larger than a few MB show a
+progress line when standard error is a terminal.
 
 Options:
   --notify                 also show the outcome in a desktop message, one line per file
@@ -255,7 +256,9 @@ std::string ListPage() {
   return std::string(R"(Usage: quillfen list [OPTIONS]
 
 Lists what is installed in the game's data folder: behaviour packs, resource packs, skin packs,
-world templates and worlds, with name, version, uuid, kind and folder.
+world templates and worlds, with name, version, uuid, kind and folder. While an import or
+another change runs in the folder, it waits for it; a change that a killed command left half
+done is first completed, or taken back.
 
 Options:
   --json                   one JSON document for scripts: {"gameDir", "packs": [{"name",
@@ -266,9 +269,9 @@ Options:
 std::string RemovePage() {
   return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
 
-Removes installed packs, each named by its uuid, its folder or its name. A pack is moved out of
-the game's sight in one step and then deleted, so the game never sees half a pack. A pack that
-another installed pack depends on is refused unless --force is given.
+Removes installed packs, each named by its uuid, its folder or its name. The packs named are
+moved out of the game's sight in one step and then deleted: a kill at any moment leaves all of
+them or none. A pack that another installed pack depends on is refused unless --force is given.
 
 Options:
   --force                  remove it even when other packs depend on it
@@ -280,8 +283,8 @@ std::string EnablePage() {
 
 Turns installed packs on in a world: adds them, and the packs they depend on, to the world's
 world_behavior_packs.json and world_resource_packs.json. Entries already there are kept; a pack
-enabled already is left as it is. Each file is replaced in one step; a damaged file is refused,
-not overwritten. PACK is a uuid, a folder or a name, as "quillfen list" shows them.
+enabled already is left as it is. The two files are replaced in one step, so a world never
+names a pack without the packs it needs; a damaged file is refused, not overwritten. PACK is a uuid, a folder or a name, as "quillfen list" shows them.
 
 Options:
   --world NAME             the world, by its name (levelname.txt) or its folder
