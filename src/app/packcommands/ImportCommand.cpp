@@ -92,6 +92,7 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
       progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(file).filename().string()));
     ImportOptions importOptions;
     importOptions.dryRun = options.dryRun;
+    importOptions.nameEncoding = options.nameEncoding;
     if (progress) importOptions.progress = [&](const ImportProgress& p) { progress->Update(p); };
     importOptions.waiting = WaitingNotice(err, shown, settings.gameDir);
     ImportResult result = Import(file, settings, importOptions);

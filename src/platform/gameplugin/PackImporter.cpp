@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,10 @@ ImportResult Run(const fs::path& input, const GamePluginSettings& settings, cons
                         "so it is not imported",
                         limits.maxRatio)
           : "The file is too large to import: it unpacks to more than " + FormatBytes(limits.maxTotalBytes);
+  budget.nameEncoding = options.nameEncoding;
+  // Staging is on the game's disk; a check predicts the same limit.
+  if (struct statvfs disk {}; ::statvfs(settings.gameDir.c_str(), &disk) == 0)
+    budget.freeBytes = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
   if (options.progress)
     budget.progress = [&options](std::uint64_t done, std::uint64_t total) { options.progress({done, total}); };
 
@@ -160,8 +165,9 @@ ImportResult Run(const fs::path& input, const GamePluginSettings& settings, cons
   Unpacker unpacker(staging, budget, stem);
   ImportResult result;
   result.dryRun = options.dryRun;
-  std::vector<Step> steps =
-      Plan(folder ? unpacker.UnpackFolder(fd.Get()) : unpacker.Unpack(fd.Get(), *type), settings, result.warnings);
+  std::vector<StagedItem> staged = folder ? unpacker.UnpackFolder(fd.Get()) : unpacker.Unpack(fd.Get(), *type);
+  result.warnings = budget.notices;
+  std::vector<Step> steps = Plan(std::move(staged), settings, result.warnings);
   // What goes into the game must be on disk before its name is: a power cut after the rename
   // would otherwise leave a pack of empty files.
   if (!options.dryRun) SyncStaged(staging);
