@@ -14,9 +14,10 @@
 #include <fmt/format.h>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/MoveAside.h"
 #include "platform/gameplugin/GameFolderLock.h"
 #include "platform/gameplugin/InstalledPacks.h"
-#include "platform/gameplugin/PackImporter.h"
+#include "platform/gameplugin/PackNames.h"
 #include "platform/gameplugin/UniqueFd.h"
 #include "platform/gameplugin/WorldPacks.h"
 #include "platform/host/Log.h"
@@ -192,7 +193,7 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   }
   std::vector<std::string> lines;
   for (const InstalledEntry* e : doomed) {
-    const fs::path aside = MoveAside(e->folder);
+    const fs::path aside = Fs::MoveAside(e->folder);
     if (aside.empty()) throw PackManagerError("Cannot remove " + Quote(*e) + ": " + std::strerror(errno));
     SyncFolder(e->folder.parent_path());
     std::error_code ec;

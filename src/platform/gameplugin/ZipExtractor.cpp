@@ -26,6 +26,7 @@
 
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/UniqueFd.h"
+#include "platform/gameplugin/ZipFormat.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Utf8.h"
 
@@ -150,11 +151,7 @@ bool AnyClutter(const std::vector<std::string>& parts) {
 
 // [reading the central directory] ----------------------------------------------------------
 
-std::uint64_t Le(const unsigned char* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
+namespace zf = ZipFormat;
 
 void ReadExact(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   auto* out = static_cast<char*>(buffer);
@@ -195,12 +192,14 @@ struct Directory {
 
 // The end record, with its zip64 form when the archive has one.
 Directory FindDirectory(int fd, std::uint64_t fileSize) {
-  const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 22 + 0xFFFF + 20));
+  const std::size_t tail = static_cast<std::size_t>(
+      std::min<std::uint64_t>(fileSize, zf::EndRecord::kSize + zf::EndRecord::kMaxComment + zf::Zip64Locator::kSize));
   std::vector<unsigned char> buf(tail);
   if (tail > 0) ReadExact(fd, buf.data(), tail, fileSize - tail);
   std::size_t at = std::string::npos;
-  for (std::size_t i = tail >= 22 ? tail - 22 + 1 : 0; i-- > 0;) {
-    if (Le(&buf[i], 4) == 0x06054b50 && i + 22 + Le(&buf[i + 20], 2) <= tail) {
+  for (std::size_t i = tail >= zf::EndRecord::kSize ? tail - zf::EndRecord::kSize + 1 : 0; i-- > 0;) {
+    const zf::EndRecord end(&buf[i]);
+    if (end.Signature() == zf::EndRecord::kSignature && i + zf::EndRecord::kSize + end.CommentLength() <= tail) {
       at = i;
       break;
     }
@@ -208,22 +207,25 @@ Directory FindDirectory(int fd, std::uint64_t fileSize) {
   if (at == std::string::npos) {
     unsigned char head[4] = {};
     if (fileSize >= 4) ReadExact(fd, head, 4, 0);
-    if (Le(head, 4) == 0x04034b50) Damaged("its end record is missing");
+    if (zf::Le(head, 4) == zf::LocalHeader::kSignature) Damaged("its end record is missing");
     throw ImportFailure("The file is not a valid add-on: it is not a zip archive, or it is damaged");
   }
-  const unsigned char* e = &buf[at];
-  if (Le(e + 4, 2) != 0 || Le(e + 6, 2) != 0 || Le(e + 8, 2) != Le(e + 10, 2))
+  const zf::EndRecord end(&buf[at]);
+  if (end.Disk() != 0 || end.DirectoryDisk() != 0 || end.EntriesOnDisk() != end.Entries())
     Invalid("it is split over several files");
-  Directory d{Le(e + 16, 4), Le(e + 12, 4), Le(e + 10, 2)};
+  Directory d{end.DirectoryOffset(), end.DirectorySize(), end.Entries()};
   const std::uint64_t endAt = fileSize - tail + at;
-  if (d.count == 0xFFFF || d.size == 0xFFFFFFFF || d.offset == 0xFFFFFFFF) {
-    if (at < 20 || Le(&buf[at - 20], 4) != 0x07064b50) Damaged("its zip64 end record is missing");
-    const std::uint64_t z64 = Le(&buf[at - 20 + 8], 8);
-    unsigned char rec[56];
+  if (d.count == zf::kZip64Marker16 || d.size == zf::kZip64Marker32 || d.offset == zf::kZip64Marker32) {
+    if (at < zf::Zip64Locator::kSize) Damaged("its zip64 end record is missing");
+    const zf::Zip64Locator locator(&buf[at - zf::Zip64Locator::kSize]);
+    if (locator.Signature() != zf::Zip64Locator::kSignature) Damaged("its zip64 end record is missing");
+    const std::uint64_t z64 = locator.RecordOffset();
+    unsigned char rec[zf::Zip64EndRecord::kSize];
     if (z64 > endAt || endAt - z64 < sizeof rec) Damaged("its zip64 end record is out of place");
     ReadExact(fd, rec, sizeof rec, z64);
-    if (Le(rec, 4) != 0x06064b50) Damaged("its zip64 end record is missing");
-    d = {Le(rec + 48, 8), Le(rec + 40, 8), Le(rec + 32, 8)};
+    const zf::Zip64EndRecord record(rec);
+    if (record.Signature() != zf::Zip64EndRecord::kSignature) Damaged("its zip64 end record is missing");
+    d = {record.DirectoryOffset(), record.DirectorySize(), record.Entries()};
   }
   if (d.offset > endAt || d.size > endAt - d.offset) Damaged("its central directory is out of place");
   return d;
@@ -231,16 +233,17 @@ Directory FindDirectory(int fd, std::uint64_t fileSize) {
 
 // Reads the zip64 sizes and offset that an entry's 32-bit fields only point to.
 void Zip64Fields(const unsigned char* extra, std::size_t length, Entry& e, bool central) {
-  for (std::size_t i = 0; i + 4 <= length;) {
-    const auto id = Le(extra + i, 2), n = Le(extra + i + 2, 2);
-    if (i + 4 + n > length) break;
-    if (id == 0x0001) {
-      const unsigned char* p = extra + i + 4;
+  for (std::size_t i = 0; i + zf::ExtraBlock::kSize <= length;) {
+    const zf::ExtraBlock block(extra + i);
+    const std::size_t n = block.Length();
+    if (i + zf::ExtraBlock::kSize + n > length) break;
+    if (block.Id() == zf::ExtraBlock::kZip64) {
+      const unsigned char* p = block.Body();
       std::size_t left = n;
       auto take = [&](std::uint64_t& field) {
-        if (field != 0xFFFFFFFF) return;
+        if (field != zf::kZip64Marker32) return;
         if (left < 8) Damaged("a zip64 field is cut short");
-        field = Le(p, 8);
+        field = zf::Le(p, 8);
         p += 8;
         left -= 8;
       };
@@ -249,22 +252,24 @@ void Zip64Fields(const unsigned char* extra, std::size_t length, Entry& e, bool 
       if (central) take(e.localOffset);
       return;
     }
-    i += 4 + n;
+    i += zf::ExtraBlock::kSize + n;
   }
 }
 
 // The Info-ZIP extra field that carries a UTF-8 name beside an unflagged one, when it is for
 // this very name.
 std::optional<std::string> UnicodePath(const unsigned char* extra, std::size_t length, std::string_view raw) {
-  for (std::size_t i = 0; i + 4 <= length;) {
-    const auto id = Le(extra + i, 2), n = Le(extra + i + 2, 2);
-    if (i + 4 + n > length) break;
-    if (id == 0x7075 && n >= 5 && extra[i + 4] == 1) {
-      const auto crc = static_cast<std::uint32_t>(Le(extra + i + 5, 4));
+  for (std::size_t i = 0; i + zf::ExtraBlock::kSize <= length;) {
+    const zf::ExtraBlock block(extra + i);
+    const std::size_t n = block.Length();
+    if (i + zf::ExtraBlock::kSize + n > length) break;
+    const unsigned char* body = block.Body();
+    if (block.Id() == zf::ExtraBlock::kUnicodePath && n >= 5 && body[0] == 1) {
+      const auto crc = static_cast<std::uint32_t>(zf::Le(body + 1, 4));
       if (crc == crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size())))
-        return std::string(reinterpret_cast<const char*>(extra + i + 9), n - 5);
+        return std::string(reinterpret_cast<const char*>(body + 5), n - 5);
     }
-    i += 4 + n;
+    i += zf::ExtraBlock::kSize + n;
   }
   return std::nullopt;
 }
@@ -279,36 +284,35 @@ std::vector<Entry> ReadDirectory(int fd, std::uint64_t fileSize, ExtractBudget& 
   entries.reserve(static_cast<std::size_t>(d.count));
   std::size_t at = 0;
   for (std::uint64_t k = 0; k < d.count; ++k) {
-    if (at + 46 > cd.size() || Le(&cd[at], 4) != 0x02014b50) Damaged("its central directory is cut short");
-    const unsigned char* h = &cd[at];
-    const std::size_t nameLength = Le(h + 28, 2), extraLength = Le(h + 30, 2), commentLength = Le(h + 32, 2);
-    if (at + 46 + nameLength + extraLength + commentLength > cd.size())
-      Damaged("its central directory is cut short");
+    if (at + zf::CentralHeader::kSize > cd.size()) Damaged("its central directory is cut short");
+    const zf::CentralHeader h(&cd[at]);
+    if (h.Signature() != zf::CentralHeader::kSignature) Damaged("its central directory is cut short");
+    const std::size_t extraLength = h.ExtraLength();
+    if (at + h.TotalSize() > cd.size()) Damaged("its central directory is cut short");
     Entry e;
-    const auto madeBy = Le(h + 4, 2);
-    e.flags = static_cast<std::uint16_t>(Le(h + 8, 2));
-    e.method = static_cast<std::uint16_t>(Le(h + 10, 2));
-    e.crc = static_cast<std::uint32_t>(Le(h + 16, 4));
-    e.compressed = Le(h + 20, 4);
-    e.size = Le(h + 24, 4);
-    const auto external = static_cast<std::uint32_t>(Le(h + 38, 4));
-    e.localOffset = Le(h + 42, 4);
-    e.rawName.assign(reinterpret_cast<const char*>(h + 46), nameLength);
-    const unsigned char* extra = h + 46 + nameLength;
+    e.flags = h.Flags();
+    e.method = h.Method();
+    e.crc = h.Crc();
+    e.compressed = h.CompressedSize();
+    e.size = h.Size();
+    const std::uint32_t external = h.ExternalAttributes();
+    e.localOffset = h.LocalHeaderOffset();
+    e.rawName.assign(reinterpret_cast<const char*>(h.Name()), h.NameLength());
+    const unsigned char* extra = h.Extra();
     Zip64Fields(extra, extraLength, e, true);
-    at += 46 + nameLength + extraLength + commentLength;
+    at += h.TotalSize();
 
-    if ((e.flags & 0x41) != 0 || e.method == 99)
+    if ((e.flags & (zf::kFlagEncrypted | zf::kFlagStrongEncryption)) != 0 || e.method == zf::kAesEncrypted)
       throw ImportFailure("The file is password-protected, so it cannot be imported");
-    const bool utf8 = (e.flags & 0x800) != 0;
+    const bool utf8 = (e.flags & zf::kFlagUtf8) != 0;
     std::optional<std::string> unicode = utf8 ? std::nullopt : UnicodePath(extra, extraLength, e.rawName);
     // Tools on Unix and macOS (Finder's own) store the file system's UTF-8 names without the
     // flag; CP437 is what tools on DOS and Windows store.
-    const auto host = madeBy >> 8;
-    const bool unixUtf8 = (host == 3 || host == 19) && Utf8::IsValid(e.rawName);
+    const unsigned host = h.Host();
+    const bool unixUtf8 = (host == zf::kHostUnix || host == zf::kHostOsx) && Utf8::IsValid(e.rawName);
     e.name = unicode ? DecodeName(*unicode, true) : DecodeName(e.rawName, utf8 || unixUtf8);
 
-    const mode_t mode = (madeBy >> 8) == 3 ? static_cast<mode_t>(external >> 16) : 0;
+    const mode_t mode = host == zf::kHostUnix ? static_cast<mode_t>(external >> 16) : 0;
     const mode_t type = mode & S_IFMT;
     if (type == S_IFLNK) Unsafe("it contains a symbolic link (\"" + Shown(e.name) + "\")");
     if (type != 0 && type != S_IFREG && type != S_IFDIR)
@@ -316,10 +320,10 @@ std::vector<Entry> ReadDirectory(int fd, std::uint64_t fileSize, ExtractBudget& 
     const bool folder = type == S_IFDIR || e.name.ends_with('/') || e.name.ends_with('\\') ||
                         (type == 0 && (external & 0x10) != 0);
     e.type = folder ? EntryType::Folder : EntryType::File;
-    if (!folder && e.method != 0 && e.method != 8)
+    if (!folder && e.method != zf::kStored && e.method != zf::kDeflated)
       Invalid(fmt::format("\"{}\" is compressed in a way the installer does not know (method {})",
                           Shown(e.name), e.method));
-    if (!folder && e.method == 0 && e.compressed != e.size)
+    if (!folder && e.method == zf::kStored && e.compressed != e.size)
       Damaged("the sizes of \"" + Shown(e.name) + "\" disagree");
     e.parts = SafeComponents(e.name, e.name);
     e.clutter = AnyClutter(e.parts);
@@ -337,7 +341,7 @@ std::vector<Entry> ReadDirectory(int fd, std::uint64_t fileSize, ExtractBudget& 
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
     Entry& e = *byOffset[i];
     e.limit = i + 1 < byOffset.size() ? byOffset[i + 1]->localOffset : d.offset;
-    const std::uint64_t least = 30 + e.rawName.size();
+    const std::uint64_t least = zf::LocalHeader::kSize + e.rawName.size();
     if (e.localOffset > e.limit || e.limit - e.localOffset < least ||
         e.limit - e.localOffset - least < e.compressed) {
       if (i + 1 < byOffset.size() && byOffset[i + 1]->localOffset == e.localOffset)
@@ -488,25 +492,26 @@ class Writer {
     const std::uint64_t span = e.limit - e.localOffset;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
     ReadExact(s_.archiveFd, in_.data(), got, e.localOffset);
-    const unsigned char* h = in_.data();
-    if (got < 30 || Le(h, 4) != 0x04034b50) Damaged("the entry \"" + Shown(e.name) + "\" is missing");
-    const std::size_t nameLength = Le(h + 26, 2), extraLength = Le(h + 28, 2);
-    const std::uint64_t start = 30 + nameLength + extraLength;
+    const zf::LocalHeader h(in_.data());
+    if (got < zf::LocalHeader::kSize || h.Signature() != zf::LocalHeader::kSignature)
+      Damaged("the entry \"" + Shown(e.name) + "\" is missing");
+    const std::size_t nameLength = h.NameLength(), extraLength = h.ExtraLength();
+    const std::uint64_t start = zf::LocalHeader::kSize + nameLength + extraLength;
     if (start > got || start > span || span - start < e.compressed)
       Damaged("the entry \"" + Shown(e.name) + "\" is cut short");
     Entry local;
-    local.crc = static_cast<std::uint32_t>(Le(h + 14, 4));
-    local.compressed = Le(h + 18, 4);
-    local.size = Le(h + 22, 4);
-    Zip64Fields(h + 30 + nameLength, extraLength, local, false);
-    const bool described = (Le(h + 6, 2) & 0x8) != 0;  // sizes follow the data instead
-    if (std::string_view(reinterpret_cast<const char*>(h + 30), nameLength) != e.rawName)
+    local.crc = h.Crc();
+    local.compressed = h.CompressedSize();
+    local.size = h.Size();
+    Zip64Fields(h.Extra(), extraLength, local, false);
+    const bool described = (h.Flags() & zf::kFlagDataDescriptor) != 0;
+    if (std::string_view(reinterpret_cast<const char*>(h.Name()), nameLength) != e.rawName)
       Invalid("the entry \"" + Shown(e.name) + "\" has another name in its local header");
     // With the sizes following the data, the local header may leave any of them zero.
     auto agrees = [described](std::uint64_t inLocal, std::uint64_t central) {
       return inLocal == central || (described && inLocal == 0);
     };
-    if (Le(h + 8, 2) != e.method || !agrees(local.compressed, e.compressed) || !agrees(local.size, e.size) ||
+    if (h.Method() != e.method || !agrees(local.compressed, e.compressed) || !agrees(local.size, e.size) ||
         !agrees(local.crc, e.crc))
       Invalid("the sizes of \"" + Shown(e.name) + "\" differ between its two headers");
 
@@ -534,11 +539,11 @@ class Writer {
       written += n;
       if (tick_) tick_();
     };
-    if (e.method == 8) inflateReset(&z_);
+    if (e.method == zf::kDeflated) inflateReset(&z_);
     bool ended = false;
     for (;;) {
       if (s_.stop) return;
-      if (e.method == 0) {
+      if (e.method == zf::kStored) {
         emit(in_.data(), have);
         ended = left == 0;
       } else {
