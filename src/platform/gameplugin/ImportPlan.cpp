@@ -119,7 +119,8 @@ std::vector<Step> Plan(std::vector<StagedItem> items, const GamePluginSettings& 
 }
 
 std::string FolderBase(const Step& step, const std::string& saveName, const std::string& fileStem) {
-  for (const std::string* candidate : {&saveName, &step.item.name, &fileStem}) {
+  const std::string& stem = step.item.stem.empty() ? fileStem : step.item.stem;
+  for (const std::string* candidate : {&saveName, &step.item.name, &stem}) {
     std::string name = SanitizeFolderName(*candidate);
     if (!name.empty()) return name;
   }

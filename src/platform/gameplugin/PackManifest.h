@@ -27,6 +27,7 @@ struct PackManifest {
   std::optional<PackVersion> minEngineVersion;
   PackKind kind = PackKind::Resource;
   std::vector<std::string> dependencies;  // header uuids (lower case) of packs this one needs
+  std::vector<std::string> dependencyVersions;  // beside dependencies: the version each asks for, or ""
 
   // Returns nothing when the text is not a usable manifest; `error` then says why in words
   // ("manifest.json is not valid JSON (line 3)").

@@ -241,7 +241,10 @@ std::vector<Row> Rows() {
                      Outcome::Refused, "The file is not a valid add-on: manifest.json is missing"));
   rows.push_back(Row("ManifestTwoFoldersDeep", "deep.mcpack",
                      [] { return PackZip(Fields("Deep"), {}, "outer/inner/"); },
-                     Outcome::Refused, "manifest.json is missing"));
+                     Outcome::Installed, "Installed \"Deep\"", {"resource_packs/Deep"})
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       EXPECT_TRUE(fs::is_regular_file(game / "resource_packs/Deep/manifest.json"));
+                     }));
   rows.push_back(Row("BadManifestJson", "badjson.mcpack",
                      [] { return MakeZip({{"manifest.json", "{\n  \"format_version\": 2,\n  \"header\": {,\n}"}}); },
                      Outcome::Refused, "manifest.json is not valid JSON (line 3)"));
