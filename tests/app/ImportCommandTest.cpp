@@ -55,7 +55,8 @@ TEST_F(ImportCommandTest, AFailureMakesItNonZeroAndGoesToStandardError) {
   auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 2u) << out.str();
   EXPECT_THAT(lines[0], StartsWith(a + ": Installed"));
-  EXPECT_THAT(lines[1], StartsWith(a + ": already installed, nothing changed: This pack is already installed"));
+  // The files of one command are one set: the same pack twice goes in once.
+  EXPECT_EQ(lines[1], a + ": \"Alpha\" 1.0.0 comes with \"a.mcpack\"");
   EXPECT_THAT(Lines(err.str()),
               ElementsAre(bad + ": not imported: The file is not a valid add-on: manifest.json is missing"));
 }

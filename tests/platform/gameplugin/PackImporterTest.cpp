@@ -333,15 +333,22 @@ std::vector<Row> Rows() {
                        // The add-on is in the game all the same, which the app reports as installed.
                        EXPECT_TRUE(result.newerInstalled);
                      }));
-  // One pack of the add-on is newer in the game, the other is missing: the add-on is not there.
-  rows.push_back(Row("LowerVersionBesideMissingPackRefused", "older.mcaddon",
+  // One pack of the add-on is newer in the game, the other is missing: the missing one goes in,
+  // the newer one stays, and the outcome says so.
+  rows.push_back(Row("LowerVersionBesideMissingPackInstallsTheRest", "older.mcaddon",
                      [] {
                        return MakeZip({{"Old.mcpack", PackZip(Fields("Again", kUuidA, "[0, 9, 0]"))},
                                        {"Other.mcpack", PackZip(Fields("Other"))}});
                      },
-                     Outcome::Refused, "A newer version (1.0.0) of \"Again\" is already installed")
+                     Outcome::Installed, "Kept \"Again\" 1.0.0 in place of 0.9.0; Installed \"Other\" 1.0.0",
+                     {"resource_packs/Other"})
                      .Installed("resource_packs/Again", Manifest(Fields("Again", kUuidA)))
-                     .Then([](const fs::path&, const ImportResult& result) { EXPECT_FALSE(result.newerInstalled); }));
+                     .Then([](const fs::path& game, const ImportResult& result) {
+                       EXPECT_THAT(result.warnings, ::testing::ElementsAre(HasSubstr(
+                                                        "A newer version (1.0.0) of \"Again\" is installed and is kept")));
+                       auto packs = Engine::ListInstalledPacks(game, PackKind::Resource);
+                       ASSERT_EQ(packs.size(), 2u);
+                     }));
   rows.push_back(Row("SameNameOtherPack", "twin.mcpack", [] { return PackZip(Fields("Twin")); },
                      Outcome::Installed, "in resource_packs/Twin (2)", {"resource_packs/Twin (2)"})
                      .Installed("resource_packs/Twin", Manifest(Fields("Twin"))));
@@ -350,8 +357,16 @@ std::vector<Row> Rows() {
     f.dependencies = {kUuidB};
     return PackZip(f);
   };
-  rows.push_back(Row("MissingDependency", "needy.mcpack", needy, Outcome::Refused,
-                     "\"Needy\" needs another pack that is neither in this file nor installed (pack uuid " + kUuidB));
+  // As the game does: the pack goes in, and the missing one is named.
+  rows.push_back(Row("MissingDependency", "needy.mcpack", needy, Outcome::Installed, "Installed \"Needy\"",
+                     {"behavior_packs/Needy"})
+                     .Then([](const fs::path&, const ImportResult& result) {
+                       EXPECT_THAT(result.warnings,
+                                   ::testing::ElementsAre("\"Needy\" needs a pack (uuid " + kUuidB +
+                                                          ", version 1.0.0), which is neither among the files imported "
+                                                          "nor installed; the game will ask for it when a world turns "
+                                                          "\"Needy\" on"));
+                     }));
   rows.push_back(Row("DependencyAlreadyInstalled", "needy.mcpack", needy, Outcome::Installed, "Installed",
                      {"behavior_packs/Needy"})
                      .Installed("resource_packs/Dep", Manifest(Fields("Dep", kUuidB))));
@@ -485,12 +500,11 @@ TEST_F(ImporterTest, MissingInputFile) {
 }
 
 TEST_F(ImporterTest, FailureInsideAnAddonInstallsNoneOfItsPacks) {
-  ManifestFields needy = Fields("Needy", {}, "[1, 0, 0]", "data");
-  needy.dependencies = {kUuidB};
-  std::string addon = MakeZip({{"a.mcpack", PackZip(Fields("Fine A"))}, {"b.mcpack", PackZip(needy)}});
+  std::string addon = MakeZip({{"a.mcpack", PackZip(Fields("Fine A"))},
+                               {"b.mcpack", MakeZip({{"manifest.json", "{\"format_version\": 2"}})}});
   ImportResult r = ImportFile(Input("x.mcaddon", addon), "", settings_);
   EXPECT_FALSE(r.ok);
-  EXPECT_THAT(r.message, HasSubstr("needs another pack"));
+  EXPECT_THAT(r.message, HasSubstr("manifest.json is not valid JSON (line 1) (in \"b.mcpack\")"));
   EXPECT_TRUE(Engine::ListInstalledPacks(game_, PackKind::Resource).empty());
 }
 
