@@ -477,7 +477,9 @@ struct Shared {
 
 class Writer {
  public:
-  explicit Writer(Shared& shared) : s_(shared), in_(kChunk + 64 * 1024), out_(kChunk) {
+  // `chunk`: how much is read and inflated at a time; the input also holds a whole local header.
+  explicit Writer(Shared& shared, std::size_t chunk = kChunk)
+      : s_(shared), chunk_(chunk), in_(chunk + 64 * 1024), out_(chunk) {
     if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~Writer() { inflateEnd(&z_); }
@@ -561,7 +563,7 @@ class Writer {
         } while (z_.avail_out == 0 || z_.avail_in > 0);
       }
       if (left == 0 || ended) break;
-      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_));
       ReadExact(s_.archiveFd, in_.data(), have, offset);
       offset += have;
       left -= have;
@@ -576,6 +578,7 @@ class Writer {
 
  private:
   Shared& s_;
+  std::size_t chunk_;
   std::vector<unsigned char> in_;
   std::vector<unsigned char> out_;
   z_stream z_{};
@@ -682,7 +685,8 @@ ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>&
     peek.files.push_back(std::move(path));
   }
   Shared shared(archiveFd, tree, budget);
-  Writer writer(shared);
+  // Manifests and names are small: buffers for them are quicker to make than the big ones.
+  Writer writer(shared, 16 * 1024);
   for (const auto& [e, path] : chosen) writer.Write(*e, true, &peek.content[path]);
   return peek;
 }
