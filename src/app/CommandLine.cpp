@@ -11,6 +11,7 @@
 
 #include "platform/fs/HomeDir.h"
 #include "platform/gameplugin/PackVersion.h"
+#include "platform/gameplugin/ZipNames.h"
 
 #ifndef QF_VERSION
 #error "QF_VERSION comes from the CMake project version"
@@ -100,6 +101,14 @@ const std::vector<Option>& Options() {
          cl.gameVersion = Engine::PackVersion::ParseGame(v);
          if (!cl.gameVersion)
            throw std::invalid_argument(flag + " is a version such as 1.21.80 or 1.21.80.3, not '" + v + "'");
+       }},
+      {"--name-encoding", true, kImport | kCheck,
+       [](CommandLine& cl, const std::string& flag, const std::string& v) {
+         std::optional<std::string> resolved = Engine::ZipNames::ResolveEncoding(v);
+         if (!resolved)
+           throw std::invalid_argument(flag + " is an encoding such as CP866, CP437 or GBK (iconv -l lists them), not '" +
+                                       v + "'");
+         cl.nameEncoding = *resolved;
        }},
       {"--log-level", true, kAll,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
@@ -199,6 +208,13 @@ const std::string kPackOptionsText = std::string(kGameDirText) + R"(  --log-leve
   --help                   show this text
 )";
 
+constexpr const char* kNameEncodingText =
+    R"(  --name-encoding NAME     the encoding of names in archives that do not say theirs (CP866,
+                           GBK, CP437...); default: UTF-8 where the names are valid UTF-8, else
+                           the DOS code page under which the pack's JSON finds its files, else the
+                           one the system's language suggests (the outcome says which)
+)";
+
 constexpr const char* kGameVersionText =
     R"(  --game-version VERSION   the game's version, as the game or its launcher shows it (1.21.80,
                            1.21.80.3; the fourth number does not count); default: unknown, since
@@ -247,7 +263,7 @@ unknown. Packs larger than a few MB show a progress line when standard error is 
 
 Options:
   --notify                 also show the outcome in a desktop message, one line per file
-)") + kGameVersionText + kPackOptionsText + kExitStatusText;
+)") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
 }
 
 std::string CheckPage() {
@@ -258,7 +274,7 @@ pack would go, what it would replace or keep, its warnings, why it would be refu
 writes nothing.
 
 Options:
-)") + kGameVersionText + kPackOptionsText + kExitStatusText;
+)") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
 }
 
 std::string ListPage() {

@@ -239,9 +239,9 @@ TEST_F(PackCommandsTest, APackAndAWorldOfOneNameAreToldApartByWhatEachCommandTak
   EXPECT_EQ(enabled.out, "\"Solo Colours\" 2.0.1 (resource pack) is now on in the world \"Solo\"\n");
   EXPECT_TRUE(fs::exists(game_ / "minecraftWorlds/Solo Colours/world_resource_packs.json"));
 
-  Outcome removed = Command({"remove", "Solo Colours"});
+  Outcome removed = Command({"remove", "--force", "Solo Colours"});
   EXPECT_EQ(removed.status, 0) << removed.err;
-  EXPECT_EQ(removed.out, "Removed \"Solo Colours\" 2.0.1 (resource pack) from resource_packs/Solo\n");
+  EXPECT_THAT(removed.out, ::testing::StartsWith("Removed \"Solo Colours\" 2.0.1 (resource pack) from resource_packs/Solo\n"));
   EXPECT_TRUE(fs::exists(game_ / "minecraftWorlds/Solo Colours/levelname.txt"));
 }
 

@@ -91,6 +91,7 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   std::size_t shownFile = files.size();
   ImportOptions importOptions;
   importOptions.dryRun = options.dryRun;
+  importOptions.nameEncoding = options.nameEncoding;
   if (options.progress)
     importOptions.progress = [&](const ImportProgress& p) {
       if (p.file >= files.size() || SizeOf(files[p.file]) < kProgressFromBytes) return;

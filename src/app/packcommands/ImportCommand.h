@@ -23,6 +23,7 @@ struct ImportCommandOptions {
   bool progress = false;  // a progress line on `err` (meant for a terminal) for large files
   // No folder was given: a missing one is reported with every place the default was looked for.
   bool gameDirDefaulted = false;
+  std::string nameEncoding;  // of unmarked zip names; chosen per archive when empty
 };
 
 int RunImportCommand(const std::vector<std::string>& files, const Engine::GamePluginSettings& settings, std::ostream& out,

@@ -17,6 +17,7 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
     import.notify = options.notify;
     import.progress = ::isatty(STDERR_FILENO) == 1;
     import.gameDirDefaulted = options.gameDir.empty();
+    import.nameEncoding = options.nameEncoding;
     return RunImportCommand(options.operands, settings, out, err, import);
   }
   if (!GameFolderReady(settings.gameDir, options.gameDir.empty(), err)) return kExitFailed;

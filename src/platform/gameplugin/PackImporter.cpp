@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,7 +134,10 @@ Input OpenChecked(const fs::path& input, const GamePluginSettings& settings) {
 }
 
 // The limits for one file: its own ratio, the shared absolute total.
-void SetLimits(ExtractBudget& budget, const Input& in, const ImportLimits& limits) {
+void SetLimits(ExtractBudget& budget, const Input& in, const GamePluginSettings& settings,
+               const std::string& nameEncoding) {
+  const ImportLimits& limits = settings.limits;
+  const fs::path& gameDir = settings.gameDir;
   budget.maxEntries = limits.maxEntries;
   // A folder is not compressed: only the total applies.
   const auto size = in.folder ? limits.maxTotalBytes : static_cast<std::uint64_t>(in.st.st_size);
@@ -147,6 +151,10 @@ void SetLimits(ExtractBudget& budget, const Input& in, const ImportLimits& limit
                         "so it is not imported",
                         limits.maxRatio)
           : "The file is too large to import: it unpacks to more than " + FormatBytes(limits.maxTotalBytes);
+  budget.nameEncoding = nameEncoding;
+  // Staging is on the game's disk; a check predicts the same limit.
+  if (struct statvfs disk {}; ::statvfs(gameDir.c_str(), &disk) == 0)
+    budget.freeBytes = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
 }
 
 // The failure an exception out of one file's stage stands for.
@@ -165,7 +173,8 @@ ImportFailure FailureOf(std::exception_ptr e) {
 // Most imports of a pack that is in place already (the app's install button, pressed again)
 // need nothing unpacked: the archives' directories and their manifests tell. Only an answer of
 // "nothing to do" for every file is taken; anything else, a doubt included, goes the whole way.
-bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, const GamePluginSettings& settings) {
+bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, const GamePluginSettings& settings,
+                 const std::string& nameEncoding) {
   // What peeking may hold in memory: manifests, names, the archives an add-on holds.
   constexpr std::uint64_t kPeekBytes = 64u << 20;
   std::vector<PlannedFile> quick(files.size());
@@ -175,10 +184,11 @@ bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, co
     if (files[i].failure) continue;
     if (inputs[i].folder) return false;
     ExtractBudget budget;
-    SetLimits(budget, inputs[i], settings.limits);
+    SetLimits(budget, inputs[i], settings, nameEncoding);
     budget.maxBytes = std::min(budget.maxBytes, kPeekBytes);
     try {
       quick[i].items = PeekItems(inputs[i].fd.Get(), *inputs[i].type, inputs[i].stem, budget);
+      quick[i].warnings = budget.notices;
     } catch (...) {
       return false;
     }
@@ -222,12 +232,12 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
   }
   std::optional<Staging> staging;
   std::vector<ImportedItem> placed;
-  if (anyToDo && !NothingToDo(files, inputs, settings)) {
+  if (anyToDo && !NothingToDo(files, inputs, settings, options.nameEncoding)) {
     staging.emplace(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
     for (std::size_t i = 0; i < n; ++i) {
       if (files[i].failure) continue;
       ExtractBudget budget;
-      SetLimits(budget, inputs[i], settings.limits);
+      SetLimits(budget, inputs[i], settings, options.nameEncoding);
       if (options.progress)
         budget.progress = [&options, i](std::uint64_t done, std::uint64_t total) { options.progress({done, total, i}); };
       if (options.dryRun) {
@@ -246,6 +256,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
       } catch (...) {
         files[i].failure = FailureOf(std::current_exception());
       }
+      files[i].warnings = budget.notices;
     }
     PlanSet(files, settings);
 

@@ -94,6 +94,9 @@ struct ImportOptions {
   std::function<void(const ImportProgress&)> progress;
   // Called once, before waiting, when another import or change holds the game folder.
   std::function<void()> waiting;
+  // The encoding of zip names that do not say theirs, as iconv names it; chosen per archive
+  // when empty (a guess is among the warnings).
+  std::string nameEncoding;
 };
 
 ImportResult Import(const std::filesystem::path& fileOrFolder, const GamePluginSettings& settings,
