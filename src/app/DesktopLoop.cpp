@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "packs/DropImport.h"
 #include "platform/adsdk/TestAdScreen.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
@@ -92,6 +93,9 @@ int RunDesktop(AppRuntime& app, const DesktopLoopHooks& hooks) {
 
   bool running = true;
   int extraFingers = 0;
+  // Files dropped together are imported as one set; one without a begin is a set of its own.
+  bool dropping = false;
+  std::vector<std::string> dropped;
   auto handle = [&](const Engine::WindowEvent& e) {
     switch (e.type) {
       case Engine::WindowEvent::Type::Quit: running = false; break;
@@ -116,6 +120,15 @@ int RunDesktop(AppRuntime& app, const DesktopLoopHooks& hooks) {
         presenter->Invalidate();
         break;
       case Engine::WindowEvent::Type::Exposed: presenter->Invalidate(); break;
+      case Engine::WindowEvent::Type::DropBegin: dropping = true; break;
+      case Engine::WindowEvent::Type::DropFile:
+        dropped.push_back(e.path);
+        if (!dropping) Quillfen::DropImport::Start(std::exchange(dropped, {}));
+        break;
+      case Engine::WindowEvent::Type::DropComplete:
+        dropping = false;
+        Quillfen::DropImport::Start(std::exchange(dropped, {}));
+        break;
       default: break;
     }
     // A held Ctrl key puts a second finger on the screen (the screens ignore multi-finger taps).

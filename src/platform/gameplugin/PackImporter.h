@@ -84,23 +84,13 @@ struct ImportOptions {
   std::function<void(const ImportProgress&)> progress;
   // Called once, before waiting, when another import or change holds the game folder.
   std::function<void()> waiting;
+  // The encoding of zip names that do not say theirs, as iconv names it; chosen per archive
+  // when empty (a guess is among the warnings).
+  std::string nameEncoding;
 };
 
 ImportResult Import(const std::filesystem::path& fileOrFolder, const GamePluginSettings& settings,
                     const ImportOptions& options = {});
-
-// The name the game shows for a pack: its manifest name or, when that is a translation key
-// ("pack.name"), the key's text in the pack's texts/en_US.lang; formatting codes removed, ends
-// trimmed, bytes that are not UTF-8 shown as U+FFFD. Empty when there is nothing to show.
-std::string PackDisplayName(const std::filesystem::path& packFolder, const std::string& manifestName);
-
-// A world's name from its levelname.txt, by the same rules (the first line only).
-std::string WorldDisplayName(std::string_view levelName);
-
-// Moves an installed folder out of the game's sight in one step, into a new hidden folder beside
-// it, which the caller deletes (and the next import removes, should the caller be killed first).
-// Returns that hidden folder, or an empty path with errno set.
-std::filesystem::path MoveAside(const std::filesystem::path& folder);
 
 // The same, for callers that only pass a save name; `progress` gets the bytes written so far.
 ImportResult ImportFile(const std::filesystem::path& file, const std::string& saveName,

@@ -139,6 +139,9 @@ std::vector<Selectable*> FocusNavigator::Candidates() const {
 Selectable* FocusNavigator::MainControl(const std::vector<Selectable*>& candidates) {
   for (Selectable* s : candidates)
     if (s->focusFirst()) return s;
+  // A page that is a list (of mods, of packs) starts on its first entry.
+  for (Selectable* s : candidates)
+    if (ScrollViewAround(s->gameObject())) return s;
   return candidates.empty() ? nullptr : candidates.front();
 }
 

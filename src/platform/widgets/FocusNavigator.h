@@ -19,7 +19,8 @@
 //                     in front: to its top, to its end, nine tenths of a view up or down.
 //   Escape            the back key (the event system raises it); the focus stays.
 // A key that finds no focusable control focused only puts the focus on the front's main control
-// (its `focusFirst` control, else the first in reading order); scrolling keys scroll as well.
+// (its `focusFirst` control, else the first control in a scroll view, as a list's first entry,
+// else the first in reading order); scrolling keys scroll as well.
 //
 // The ring shows while the keyboard is in use (from a key until the next press or wheel turn) and
 // a control is focused. While the keyboard is in use the focus is checked every frame: a control

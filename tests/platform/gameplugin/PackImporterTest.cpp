@@ -237,6 +237,10 @@ std::vector<Row> Rows() {
                      [] { return PackZip(Fields("Bomb"), {{"zeros.bin", std::string(20 << 20, '\0')}}); },
                      Outcome::Refused, "far more data than its size (over 100 times")
                      .Tune([](GamePluginSettings& s) { s.limits.ratioFloorBytes = 1 << 20; }));
+  // Flat colours compress far past 100:1; below the bomb floor only the total and the disk count.
+  rows.push_back(Row("FlatTexturesAtAThousandToOne", "flat.mcpack",
+                     [] { return PackZip(Fields("Flat"), {{"textures/sky.tga", std::string(66 << 20, '\x20')}}); },
+                     Outcome::Installed, "Installed \"Flat\"", {"resource_packs/Flat"}));
   rows.push_back(Row("NoManifest", "empty.mcpack", [] { return MakeZip({{"readme.txt", "hello"}}); },
                      Outcome::Refused, "The file is not a valid add-on: manifest.json is missing"));
   rows.push_back(Row("ManifestTwoFoldersDeep", "deep.mcpack",

@@ -267,6 +267,14 @@ bool SdlWindow::Translate(const void* raw, WindowEvent& out) const {
         return true;
       }
       return false;
+    case SDL_DROPBEGIN: out.type = WindowEvent::Type::DropBegin; return true;
+    case SDL_DROPCOMPLETE: out.type = WindowEvent::Type::DropComplete; return true;
+    case SDL_DROPFILE:
+      if (!e.drop.file) return false;
+      out.type = WindowEvent::Type::DropFile;
+      out.path = e.drop.file;
+      SDL_free(e.drop.file);
+      return true;
     default:
       if (e.type >= SDL_USEREVENT && e.type < SDL_LASTEVENT) {
         out.type = WindowEvent::Type::Wake;

@@ -33,9 +33,11 @@ struct KeyModifiers {
 
 struct WindowEvent {
   // Exposed: the window's pixels were lost and must be drawn again. Wake: an event registered with
-  // SDL_RegisterEvents (another thread woke the loop).
-  // Moved: the window's position on the desktop changed.
-  enum class Type { None, PointerDown, PointerUp, PointerMove, Wheel, Back, Key, Quit, Resized, Moved, FocusLost, FocusGained, Exposed, Wake };
+  // SDL_RegisterEvents (another thread woke the loop). DropBegin, DropFile (one per file) and
+  // DropComplete: files dropped on the window together. Moved: the window's position on the
+  // desktop changed.
+  enum class Type { None, PointerDown, PointerUp, PointerMove, Wheel, Back, Key, Quit, Resized, Moved, FocusLost, FocusGained, Exposed, Wake,
+                    DropBegin, DropFile, DropComplete };
   Type type = Type::None;
   Vector2 position;           // pointer and wheel events: the pointer, in drawable pixels
   Vector2 wheel;              // Wheel: y > 0 scrolls up (away from the user)
@@ -45,6 +47,7 @@ struct WindowEvent {
   bool repeat = false;        // Back and Key: an auto-repeat of a held key
   KeyModifiers modifiers;     // held during the event
   int width = 0, height = 0;  // Resized: the new drawable size
+  std::string path;           // DropFile: the file
 };
 
 class SdlWindow {

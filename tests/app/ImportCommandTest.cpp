@@ -1,4 +1,4 @@
-#include "platform/gameplugin/ImportCommand.h"
+#include "app/packcommands/ImportCommand.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ class ImportCommandTest : public ::testing::Test {
 TEST_F(ImportCommandTest, AllImportedIsZeroWithOneLinePerFile) {
   std::string a = Pack("a.mcpack", "Alpha"), b = Pack("b.mcpack", "Beta");
   std::ostringstream out, err;
-  EXPECT_EQ(Engine::RunImportCommand({a, b}, settings_, out, err), 0);
+  EXPECT_EQ(RunImportCommand({a, b}, settings_, out, err), 0);
   EXPECT_THAT(Lines(out.str()),
               ElementsAre(a + ": Installed \"Alpha\" 1.0.0 (resource pack) in resource_packs/Alpha",
                           b + ": Installed \"Beta\" 1.0.0 (resource pack) in resource_packs/Beta"));
@@ -51,7 +51,7 @@ TEST_F(ImportCommandTest, AFailureMakesItNonZeroAndGoesToStandardError) {
   std::string bad = (tmp_.Path() / "bad.mcpack").string();
   QfTest::WriteBytes(bad, QfTest::MakeZip({{"readme.txt", "x"}}));
   std::ostringstream out, err;
-  EXPECT_EQ(Engine::RunImportCommand({a, bad, a}, settings_, out, err), 1);
+  EXPECT_EQ(RunImportCommand({a, bad, a}, settings_, out, err), 1);
   auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 2u) << out.str();
   EXPECT_THAT(lines[0], StartsWith(a + ": Installed"));
@@ -63,15 +63,15 @@ TEST_F(ImportCommandTest, AFailureMakesItNonZeroAndGoesToStandardError) {
 TEST_F(ImportCommandTest, AlreadyInstalledIsSuccess) {
   std::string a = Pack("a.mcpack", "Alpha");
   std::ostringstream out, err;
-  EXPECT_EQ(Engine::RunImportCommand({a}, settings_, out, err), 0);
-  EXPECT_EQ(Engine::RunImportCommand({a}, settings_, out, err), 0);
+  EXPECT_EQ(RunImportCommand({a}, settings_, out, err), 0);
+  EXPECT_EQ(RunImportCommand({a}, settings_, out, err), 0);
   EXPECT_THAT(Lines(out.str()).back(), StartsWith(a + ": already installed, nothing changed"));
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(ImportCommandTest, NoFilesIsAUsageError) {
   std::ostringstream out, err;
-  EXPECT_EQ(Engine::RunImportCommand({}, settings_, out, err), 2);
+  EXPECT_EQ(RunImportCommand({}, settings_, out, err), 2);
   EXPECT_THAT(err.str(), StartsWith("usage: quillfen import FILE"));
 }
 

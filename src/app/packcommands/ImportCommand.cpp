@@ -1,4 +1,4 @@
-#include "platform/gameplugin/ImportCommand.h"
+#include "app/packcommands/ImportCommand.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +9,14 @@
 
 #include <fmt/format.h>
 
+#include "app/CommandLine.h"
+#include "app/packcommands/PackCommandSupport.h"
 #include "platform/gameplugin/DesktopNotice.h"
-#include "platform/gameplugin/GameFolders.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/text/TerminalText.h"
 
-namespace Engine {
+using namespace Engine;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,17 +78,11 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   if (files.empty()) {
     err << "usage: quillfen " << (options.dryRun ? "check" : "import")
         << " FILE...  (.mcpack, .mcaddon, .mcworld or .mctemplate files, or pack folders)\n";
-    return 2;
+    return kExitUsage;
   }
-  std::error_code ec;
-  if (!fs::is_directory(settings.gameDir, ec)) {
-    const std::string message = MissingGameFolderMessage(settings.gameDir, options.gameDirDefaulted);
-    err << "quillfen: " << EscapeForTerminal(message) << '\n';
-    if (options.notify) ShowDesktopNotice("Quillfen: nothing was imported", {message}, /*failed=*/true);
-    return 1;
-  }
+  if (!GameFolderReady(settings.gameDir, options.gameDirDefaulted, err, options.notify)) return kExitFailed;
 
-  int status = 0;
+  int status = kExitOk;
   std::vector<std::string> notice;
   int failures = 0;
   for (const std::string& file : files) {
@@ -96,11 +92,9 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
       progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(file).filename().string()));
     ImportOptions importOptions;
     importOptions.dryRun = options.dryRun;
+    importOptions.nameEncoding = options.nameEncoding;
     if (progress) importOptions.progress = [&](const ImportProgress& p) { progress->Update(p); };
-    importOptions.waiting = [&] {
-      err << shown << ": " << EscapeForTerminal("waiting for an import or another change in " + settings.gameDir.string() + " to finish")
-          << std::endl;
-    };
+    importOptions.waiting = WaitingNotice(err, shown, settings.gameDir);
     ImportResult result = Import(file, settings, importOptions);
     if (progress) progress->Clear();
     const fs::path& gameDir = settings.gameDir;
@@ -123,7 +117,7 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
     } else {
       line = (options.dryRun ? "would not be imported: " : "not imported: ") + result.message;
       err << shown << ": " << EscapeForTerminal(line) << '\n';
-      status = 1;
+      status = kExitFailed;
       ++failures;
     }
     notice.push_back(fs::path(file).filename().string() + ": " + line);
@@ -139,4 +133,3 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   return status;
 }
 
-}  // namespace Engine
