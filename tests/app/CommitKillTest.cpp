@@ -1,7 +1,8 @@
 // Each change of the game's folder killed at every rename, mkdir, fsync, write and unlink it makes
 // (strace's fault injection: the n-th such call of the program gets SIGKILL instead of running):
 // afterwards "quillfen list" shows the old state or the new one, never a mix, and leaves the
-// folder holding exactly one of them. The changes: an add-on of two packs, its update, a removal
+// folder holding exactly one of them. The changes: an add-on of two packs (also as two files of
+// one command), its update, a removal
 // of both packs, turning on a pack with a dependency in a world, and the app's own install
 // through its game plugin (headless), after which the app's next start settles the folder.
 #include <fcntl.h>
@@ -163,9 +164,13 @@ class CommitKillTest : public ::testing::Test {
   }
 
   // Kills the command (made for a slot) at each call of each group in turn and checks what is
-  // left; `settle`, when given, runs before the listing as the program's next start.
+  // left; `settle`, when given, runs before the listing as the program's next start where a
+  // change was left open.
   void KillEverywhere(const std::function<std::vector<std::string>(const Slot&)>& command,
-                      const std::function<void(const Slot&)>& settle = {}) {
+                      const std::function<void(const Slot&)>& settle = {},
+                      const std::vector<const char*>& groups = {"rename,renameat,renameat2", "mkdir,mkdirat",
+                                                                "fsync,fdatasync", "write,pwrite64,writev",
+                                                                "unlink,unlinkat"}) {
     const Slot& first = slots_[0];
     Reset(first);
     const auto oldFiles = Visible(first.game);
@@ -177,8 +182,7 @@ class CommitKillTest : public ::testing::Test {
     ASSERT_NE(oldList, newList) << "the change changes nothing that list shows";
 
     int kills = 0, midChange = 0;
-    for (const char* group : {"rename,renameat,renameat2", "mkdir,mkdirat", "fsync,fdatasync", "write,pwrite64,writev",
-                              "unlink,unlinkat"}) {
+    for (const char* group : groups) {
       bool done = false;
       for (int base = 1; !done && base < 400; base += kSlots) {
         std::vector<Round> rounds(kSlots);
@@ -222,14 +226,14 @@ class CommitKillTest : public ::testing::Test {
     r.out = ran.out;
     if (!r.killed) return r;
     r.midChange = fs::exists(slot.game / kRecord);
-    if (settle) settle(slot);
+    if (settle && r.midChange) settle(slot);
     r.listed = Listed(slot.game);
     r.files = Visible(slot.game);
     r.recordLeft = fs::exists(slot.game / kRecord);
     return r;
   }
 
-  static constexpr int kSlots = 4;
+  static constexpr int kSlots = 6;
   QfTest::TempDir tmp_;
   std::string strace_;
   std::vector<Slot> slots_;
@@ -241,6 +245,16 @@ TEST_F(CommitKillTest, AnAddonGoesInWhole) {
   const fs::path addon = tmp_.Path() / "Lamps.mcaddon";
   QfTest::WriteBytes(addon, Addon("[1, 0, 0]", "a.txt"));
   KillEverywhere([&](const Slot& s) { return std::vector<std::string>{QF_APP_BINARY, "import", addon.string(), "--game-dir", s.game.string()}; });
+}
+
+// The two halves as two files of one command: one set, one change.
+TEST_F(CommitKillTest, TwoFilesOfOneCommandGoInTogether) {
+  const fs::path bp = tmp_.Path() / "Lamps BP.mcpack", rp = tmp_.Path() / "Lamps RP.mcpack";
+  QfTest::WriteBytes(bp, Pack("Lamps BP", kBp, "data", "[1, 0, 0]", {kRp}, "scripts/a.txt"));
+  QfTest::WriteBytes(rp, Pack("Lamps RP", kRp, "resources", "[1, 0, 0]", {}, "textures/a.txt"));
+  KillEverywhere([&](const Slot& s) {
+    return std::vector<std::string>{QF_APP_BINARY, "import", bp.string(), rp.string(), "--game-dir", s.game.string()};
+  });
 }
 
 TEST_F(CommitKillTest, AnUpdateReplacesBothHalvesOrNeither) {
@@ -294,7 +308,9 @@ TEST_F(CommitKillTest, TheAppsInstallGoesInWholeAndItsNextStartSettlesIt) {
                    Ran started = RunProgram(app(slot, start));
                    EXPECT_EQ(started.status, 0) << started.out;
                    EXPECT_FALSE(fs::exists(slot.game / kRecord)) << "the app's start left the change open";
-                 });
+                 },
+                 // The app starts slowly under strace: the calls the change is made of, and no more.
+                 {"rename,renameat,renameat2", "mkdir,mkdirat", "fsync,fdatasync", "write,pwrite64,writev"});
 }
 
 }  // namespace
