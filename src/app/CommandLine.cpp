@@ -250,10 +250,19 @@ std::string ImportPage() {
   return std::string(R"(Usage: quillfen import [OPTIONS] FILE...
 
 Imports add-on packs into the game's data folder: .mcpack, .mcaddon, .mcworld and .mctemplate
-files, or a folder holding a pack (its manifest.json) or several. Prints one line per file with
-its outcome; failures go to standard error. A pack that is installed already at the same version
-counts as success ("already installed"). Packs larger than a few MB show a progress line when
-standard error is a terminal.
+files, or a folder holding packs or a world. Packs (a folder with manifest.json) and worlds (a
+folder with level.dat) are found at any depth, also inside the archives a file holds; what
+belongs to neither (screenshots, instructions, read-me files) is left out, and a pack or world
+inside another pack is refused. The files of one command are one set: a pack's dependencies may
+come from any of them, in any order.
+
+Prints one line per file with its outcome; failures go to standard error. A pack that is
+installed already at the same version counts as success ("already installed"); a newer version
+replaces the installed one. Warnings (on standard error, without failing) name a pack whose
+dependency is neither among the files nor installed (it is imported all the same; the game asks
+for it when a world turns the pack on), an installed newer version that is kept in place of the
+file's older one while the rest goes in, and a pack for a newer game while the game's version is
+unknown. Packs larger than a few MB show a progress line when standard error is a terminal.
 
 Options:
   --notify                 also show the outcome in a desktop message, one line per file
@@ -263,8 +272,9 @@ Options:
 std::string CheckPage() {
   return std::string(R"(Usage: quillfen check [OPTIONS] FILE...
 
-Says for each file everything an import would say (what it holds, where each pack would go,
-what it would replace, why it would be refused), and writes nothing.
+Says for each file everything an import of the same files would say (what it holds, where each
+pack would go, what it would replace or keep, its warnings, why it would be refused), and
+writes nothing.
 
 Options:
 )") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
