@@ -231,9 +231,12 @@ spaces in one argument):
   drag PATH DX DY       press there, move by DX, DY pixels (y up) and release
   fingers N             keep N fingers on the screen (0 to lift them)
   back                  press the back key
+  key NAME              press a key: Tab, Shift+Tab, Return, space, Up, Down, Left, Right,
+                        Home, End, PageUp, PageDown or Escape (the back key)
   expect-active PATH    fail unless the object is active in the hierarchy
   expect-inactive PATH  fail unless it is not
   expect-text PATH TEXT fail unless the object's text is exactly TEXT
+  expect-focus PATH     fail unless the focus ring is on the object ("none": on nothing)
   screenshot NAME       write the current frame to DIR/NAME.png (see --screenshots)
   dump-tree             print the object tree
   dump-prefs            print the stored preferences
