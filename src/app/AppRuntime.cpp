@@ -7,6 +7,7 @@
 #include "app/DesktopUrlOpener.h"
 #include "app/Frontend.h"
 #include "app/ScriptRunner.h"
+#include "app/KeyScriptCommands.h"
 #include "app/WidgetScriptCommands.h"
 #include "core/Bootstrapper.h"
 #include "core/CoreComponents.h"
@@ -142,6 +143,7 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   AddAfterLoadHooks(*host_);
   RegisterHostScriptCommands(commands_, out);
   RegisterWidgetScriptCommands(commands_);
+  RegisterKeyScriptCommands(commands_);
   RegisterPackScriptCommands();
 }
 

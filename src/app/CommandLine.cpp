@@ -238,9 +238,12 @@ spaces in one argument):
   drag PATH DX DY       press there, move by DX, DY pixels (y up) and release
   fingers N             keep N fingers on the screen (0 to lift them)
   back                  press the back key
+  key NAME              press a key: Tab, Shift+Tab, Return, space, Up, Down, Left, Right,
+                        Home, End, PageUp, PageDown or Escape (the back key)
   expect-active PATH    fail unless the object is active in the hierarchy
   expect-inactive PATH  fail unless it is not
   expect-text PATH TEXT fail unless the object's text is exactly TEXT
+  expect-focus PATH     fail unless the focus ring is on the object ("none": on nothing)
   screenshot NAME       write the current frame to DIR/NAME.png (see --screenshots)
   dump-tree             print the object tree
   dump-prefs            print the stored preferences
@@ -254,10 +257,20 @@ std::string ImportPage() {
   return std::string(R"(Usage: quillfen import [OPTIONS] FILE...
 
 Imports add-on packs into the game's data folder: .mcpack, .mcaddon, .mcworld and .mctemplate
-files, or a folder holding a pack (its manifest.json) or several. Prints one line per file with
-its outcome; failures go to standard error. A pack that is installed already at the same version
-counts as success ("already installed"). Packs larger than a few MB show a progress line when
-standard error is a terminal.
+files, or a folder holding packs or a world. Packs (a folder with manifest.json) and worlds (a
+folder with level.dat) are found at any depth, also inside the archives a file holds; what
+belongs to neither (screenshots, instructions, read-me files) is left out, and a pack or world
+inside another pack is refused. The files of one command are one set: a pack's dependencies may
+come from any of them, in any order, and all their packs go into the game's folder together: a
+kill at any moment leaves all of them or none.
+
+Prints one line per file with its outcome; failures go to standard error. A pack that is
+installed already at the same version counts as success ("already installed"); a newer version
+replaces the installed one. Warnings (on standard error, without failing) name a pack whose
+dependency is neither among the files nor installed (it is imported all the same; the game asks
+for it when a world turns the pack on), an installed newer version that is kept in place of the
+file's older one while the rest goes in, and a pack for a newer game while the game's version is
+unknown. Packs larger than a few MB show a progress line when standard error is a terminal.
 
 Options:
   --notify                 also show the outcome in a desktop message, one line per file
@@ -267,8 +280,9 @@ Options:
 std::string CheckPage() {
   return std::string(R"(Usage: quillfen check [OPTIONS] FILE...
 
-Says for each file everything an import would say (what it holds, where each pack would go,
-what it would replace, why it would be refused), and writes nothing.
+Says for each file everything an import of the same files would say (what it holds, where each
+pack would go, what it would replace or keep, its warnings, why it would be refused), and
+writes nothing.
 
 Options:
 )") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
@@ -280,7 +294,9 @@ std::string ListPage() {
 Lists what is installed in the game's data folder: behaviour packs, resource packs, skin packs,
 world templates and worlds, with name, version, uuid, kind and folder. Packs in the game's
 development folders are marked as such; a pack folder whose manifest.json cannot be read
-is listed as damaged, with the reason, and can be removed by its folder name.
+is listed as damaged, with the reason, and can be removed by its folder name. While an import
+or another change runs in the folder, it waits for it; a change that a killed command left half
+done is first completed, or taken back.
 
 Options:
   --json                   one JSON document for scripts (see the manual page):
@@ -294,9 +310,9 @@ std::string RemovePage() {
   return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
 
 Removes installed packs, each named by its uuid, its folder or its name (a damaged pack by its
-folder). A pack is moved out of the game's sight in one step and then deleted, so the game never
-sees half a pack. A pack that another installed pack depends on, or that a world has on, is
-refused unless --force is given (or another copy of it stays installed).
+folder). The packs named are moved out of the game's sight in one step and then deleted: a kill
+at any moment leaves all of them or none. A pack that another installed pack depends on, or that
+a world has on, is refused unless --force is given (or another copy of it stays installed).
 
 Options:
   --force                  remove it even when other packs depend on it or worlds have it on
@@ -308,8 +324,8 @@ std::string EnablePage() {
 
 Turns installed packs on in a world: adds them, and the packs they depend on, to the world's
 world_behavior_packs.json and world_resource_packs.json. Entries already there are kept; a pack
-enabled already is left as it is. Each file is replaced in one step; a damaged file is refused,
-not overwritten. PACK is a uuid, a folder or a name, as "quillfen list" shows them.
+enabled already is left as it is. The two files are replaced in one step, so a world never
+names a pack without the packs it needs; a damaged file is refused, not overwritten. PACK is a uuid, a folder or a name, as "quillfen list" shows them.
 
 Options:
   --world NAME             the world, by its name (levelname.txt) or its folder

@@ -1,12 +1,17 @@
 #include "app/packcommands/ListCommand.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "app/packcommands/PackCommandSupport.h"
+#include "platform/gameplugin/GameFolderCommit.h"
+#include "platform/host/Log.h"
 #include "platform/gameplugin/PackManager.h"
 #include "platform/text/TerminalText.h"
 
@@ -23,8 +28,10 @@ std::string Note(const Engine::InstalledEntry& e) {
 
 }  // namespace
 
-int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out,
+int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err,
                    const Engine::InventoryOptions& how) {
+  if (!Engine::SettleGameFolder(settings.gameDir, WaitingNotice(err, "quillfen", settings.gameDir)))
+    Engine::Log::Warning("Could not lock " + settings.gameDir.string() + ": " + std::strerror(errno));
   std::vector<Engine::InstalledEntry> all = Engine::ListInstalled(settings.gameDir, how);
   if (json) {
     nlohmann::json packs = nlohmann::json::array();

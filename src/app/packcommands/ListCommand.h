@@ -1,5 +1,6 @@
 // `quillfen list [--json]`: what is installed in the game's folder, as columns or one JSON
-// document. Main thread.
+// document. A change running in the folder is waited for, and one a killed process left is
+// completed or undone first, so the list never shows half of one. Main thread.
 #pragma once
 
 #include <iosfwd>
@@ -11,5 +12,5 @@
 inline constexpr int kListSchemaVersion = 2;
 
 // Returns the exit status (ExitStatus).
-int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out,
+int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err,
                    const Engine::InventoryOptions& how = {});

@@ -46,7 +46,7 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
   Engine::InventoryOptions how;
   how.indexFile = std::filesystem::path(options.dataDir) / "pack-index" / Engine::IndexFileName(settings.gameDir);
   switch (options.mode) {
-    case Mode::List: return RunListCommand(settings, options.json, out, how);
+    case Mode::List: return RunListCommand(settings, options.json, out, err, how);
     case Mode::Remove: return RunRemoveCommand(settings, options.operands, options.force, out, err, how);
     case Mode::Enable: return RunEnableCommand(settings, options.world, options.operands, out, err, how);
     case Mode::Complete: return RunCompleteCommand(settings, options.operands[0], out, how);

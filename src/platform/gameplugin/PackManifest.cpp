@@ -150,8 +150,12 @@ std::optional<PackManifest> PackManifest::Parse(std::string_view text, std::stri
         return Fail(error, "manifest.json has a dependency with an invalid uuid");
       std::string d = Ascii::Lower(id->get<std::string>());
       if (IsGameScriptModule(d)) continue;
-      if (d != m.uuid && std::find(m.dependencies.begin(), m.dependencies.end(), d) == m.dependencies.end())
+      if (d != m.uuid && std::find(m.dependencies.begin(), m.dependencies.end(), d) == m.dependencies.end()) {
         m.dependencies.push_back(std::move(d));
+        auto version = dep.find("version");
+        std::optional<PackVersion> v = version == dep.end() ? std::nullopt : VersionFrom(*version);
+        m.dependencyVersions.push_back(v ? v->ToString() : std::string());
+      }
     }
   }
   return m;

@@ -35,6 +35,7 @@ struct PackManifest {
   std::optional<PackVersion> minEngineVersion;
   PackKind kind = PackKind::Resource;
   std::vector<std::string> dependencies;  // header uuids (lower case) of packs this one needs
+  std::vector<std::string> dependencyVersions;  // beside dependencies: the version each asks for, or ""
   std::vector<ScriptModuleDependency> scriptModules;  // dependencies by module_name
   std::string description;  // header description, as written
 
