@@ -1,5 +1,5 @@
-// Sections: [names] [reading the central directory] [planning the tree] [writing entries]
-// [ExtractZip] [CopyFolder]
+// Sections: [names] [reading the central directory] [unpacking entries] [name encodings]
+// [planning the tree] [writing entries] [ExtractZip] [CopyFolder]
 #include "platform/gameplugin/ZipExtractor.h"
 
 #include <dirent.h>
@@ -418,7 +418,9 @@ using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
 // size and the checksum. One per thread; the streams are reused from entry to entry.
 class EntryReader {
  public:
-  explicit EntryReader(int archiveFd) : fd_(archiveFd), in_(kChunk + 160 * 1024), out_(kChunk) {
+  // `chunk`: how much is read and unpacked at a time. The buffers are made at the first read,
+  // and the input's also holds a whole local header.
+  explicit EntryReader(int archiveFd, std::size_t chunk = kChunk) : fd_(archiveFd), chunk_(chunk) {
     if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~EntryReader() {
@@ -431,6 +433,10 @@ class EntryReader {
 
   // False when `stop` was raised before the end.
   bool Read(const Entry& e, const Sink& sink, const std::atomic<bool>* stop = nullptr) {
+    if (in_.empty()) {
+      in_.resize(chunk_ + zf::LocalHeader::kSize + 2 * 0xFFFF);
+      out_.resize(chunk_);
+    }
     // One read brings the local header and, for small entries, all of the data.
     const std::uint64_t span = e.limit - e.localOffset;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
@@ -456,7 +462,7 @@ class EntryReader {
       ended = Feed(e, in_.data(), have, left == 0);
       first_ = false;
       if (left == 0 || ended) break;
-      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_));
       ReadExact(fd_, in_.data(), have, offset);
       offset += have;
       left -= have;
@@ -602,6 +608,7 @@ class EntryReader {
 
   static constexpr std::uint64_t kLzmaMemory = 160ull << 20;
   int fd_;
+  std::size_t chunk_;
   std::vector<unsigned char> in_;
   std::vector<unsigned char> out_;
   z_stream z_{};
@@ -942,7 +949,7 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
   std::vector<Entry> entries;
   {
-    EntryReader reader(archiveFd);
+    EntryReader reader(archiveFd, 64 * 1024);  // for the JSON the names are checked against, if any
     entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
   }
 
@@ -1002,7 +1009,8 @@ ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>&
   struct stat st {};
   if (::fstat(archiveFd, &st) != 0)
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
-  EntryReader reader(archiveFd);
+  // Manifests and names are small: buffers for them are quicker to make than the big ones.
+  EntryReader reader(archiveFd, 16 * 1024);
   std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
   Tree tree(-1);  // for its checks of the names; nothing is created
   ZipPeek peek;
