@@ -242,6 +242,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
   }
   std::optional<Staging> staging;
   std::vector<ImportedItem> placed;
+  std::uint64_t written = 0;  // below the staging folder, for the sync
   if (anyToDo && !NothingToDo(files, inputs, settings, options.nameEncoding)) {
     staging.emplace(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
     for (std::size_t i = 0; i < n; ++i) {
@@ -267,6 +268,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
         files[i].failure = FailureOf(std::current_exception());
       }
       files[i].warnings = budget.notices;
+      written += budget.bytes.load();
     }
     PlanSet(files, settings);
 
@@ -278,7 +280,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
       // rename would otherwise leave a pack of empty files.
       const bool writes = !options.dryRun && std::any_of(steps.begin(), steps.end(),
                                                           [](const Step& s) { return s.action != Action::Skip; });
-      if (writes) SyncStaged(*staging);
+      if (writes) SyncStaged(*staging, written);
       AcrossStagings across;
       if (writes) BringAcross(steps, settings.gameDir, *staging, across);
       placed = Commit(steps, settings, options.saveName, "", options.dryRun, ChangeName(files));

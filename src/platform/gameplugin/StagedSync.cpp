@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -91,6 +92,29 @@ class Syncer {
   std::atomic<int> error_{0};
 };
 
+// From this many files, one syncfs may replace the fsyncs, when the rest of the machine is quiet:
+// at most kOthersPending bytes waiting to be written besides the import's own.
+constexpr std::size_t kFilesForSyncfs = 1000;
+constexpr std::uint64_t kOthersPending = 32ull << 20;
+
+// Dirty and Writeback of /proc/meminfo: what the whole machine has yet to put on disk.
+std::uint64_t PendingBytes() {
+  std::FILE* f = std::fopen("/proc/meminfo", "re");
+  if (!f) return UINT64_MAX;
+  std::uint64_t total = 0;
+  bool found = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long kb = 0;
+    if (std::sscanf(line, "Dirty: %llu kB", &kb) == 1 || std::sscanf(line, "Writeback: %llu kB", &kb) == 1) {
+      total += kb * 1024;
+      found = true;
+    }
+  }
+  std::fclose(f);
+  return found ? total : UINT64_MAX;
+}
+
 // Counts files, to choose the number of threads; stops counting at `enough`.
 std::size_t CountFiles(int dirFd, std::size_t enough) {
   int fd = ::dup(dirFd);
@@ -162,7 +186,11 @@ void Walk(int dirFd, Syncer& syncer) {
 
 }  // namespace
 
-int SyncTree(int rootFd) {
+int SyncTree(int rootFd, std::uint64_t written) {
+  if (written > 0 && CountFiles(rootFd, kFilesForSyncfs) >= kFilesForSyncfs) {
+    const std::uint64_t pending = PendingBytes();
+    if (pending != UINT64_MAX && pending <= written + kOthersPending) return ::syncfs(rootFd) == 0 ? 0 : errno;
+  }
   const unsigned cores = std::min(UsableCores(), kMaxThreads);
   const bool many = cores > 1 && CountFiles(rootFd, kFilesForThreads) >= kFilesForThreads;
   Syncer syncer(many ? cores : 0);
