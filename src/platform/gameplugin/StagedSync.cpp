@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <atomic>
 #include <cerrno>
@@ -92,10 +93,13 @@ class Syncer {
   std::atomic<int> error_{0};
 };
 
-// From this many files, one syncfs may replace the fsyncs, when the rest of the machine is quiet:
-// at most kOthersPending bytes waiting to be written besides the import's own.
+// From this many files, one syncfs may replace the fsyncs: when what the rest of the machine has
+// waiting to be written would take less time than the fsyncs. On this kind of disk an fsync
+// costs about what writing kBytesPerFsync does (measured with qf_bench_import: 50,000 fsyncs
+// of tiny files took as long as writing some 3 GB).
 constexpr std::size_t kFilesForSyncfs = 1000;
-constexpr std::uint64_t kOthersPending = 32ull << 20;
+constexpr std::uint64_t kBytesPerFsync = 64 << 10;
+constexpr std::uint64_t kOthersAlways = 32ull << 20;  // little enough to flush whatever the count
 
 // Dirty and Writeback of /proc/meminfo: what the whole machine has yet to put on disk.
 std::uint64_t PendingBytes() {
@@ -187,9 +191,11 @@ void Walk(int dirFd, Syncer& syncer) {
 }  // namespace
 
 int SyncTree(int rootFd, std::uint64_t written) {
-  if (written > 0 && CountFiles(rootFd, kFilesForSyncfs) >= kFilesForSyncfs) {
-    const std::uint64_t pending = PendingBytes();
-    if (pending != UINT64_MAX && pending <= written + kOthersPending) return ::syncfs(rootFd) == 0 ? 0 : errno;
+  if (written > 0) {
+    const std::size_t files = CountFiles(rootFd, SIZE_MAX);
+    const std::uint64_t others = std::max<std::uint64_t>(kOthersAlways, files * kBytesPerFsync);
+    const std::uint64_t pending = files >= kFilesForSyncfs ? PendingBytes() : UINT64_MAX;
+    if (pending != UINT64_MAX && pending <= written + others) return ::syncfs(rootFd) == 0 ? 0 : errno;
   }
   const unsigned cores = std::min(UsableCores(), kMaxThreads);
   const bool many = cores > 1 && CountFiles(rootFd, kFilesForThreads) >= kFilesForThreads;

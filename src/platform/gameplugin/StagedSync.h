@@ -2,8 +2,9 @@
 // folder below a staging folder is fsynced, on helper threads when there are many, instead of
 // syncing the whole file system (which would wait for every other program's unsaved data too).
 // Folders are opened relative to their parent's descriptor, so any depth works. Where the import
-// wrote many files and the machine has little else waiting to be written, one sync of the file
-// system does the same for far less: an fsync each costs more than creating a small file.
+// wrote many files and what the machine has waiting to be written would take less time than
+// their fsyncs, one sync of the file system does the same for less: an fsync each costs more
+// than creating a small file.
 //
 // Any thread. Internal to the importer.
 #pragma once
