@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/gameplugin/PackImporter.h"
+#include "platform/gameplugin/UsableCores.h"
 
 extern char** environ;
 
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
   const bool unzip = OnPath("unzip");
   fs::path work = base / ("qf-bench-import-" + std::to_string(getpid()));
   fs::create_directories(work);
-  std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  std::printf("cores: %u usable of %u\n", Engine::UsableCores(), std::thread::hardware_concurrency());
   std::printf("runs: %d (median)\n", runs);
 
   const std::string only = argc > 3 ? argv[3] : "";
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
     }
     std::vector<double> ours, tar, zip, sync, oursCpu, tarCpu, floor;
     const std::vector<File> files = ReadFiles(archive);
-    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = std::min(8u, Engine::UsableCores());  // as many as the import may use
     const fs::path game = work / "com.mojang", out = work / "out";
     for (int i = 0; i < runs; ++i) {
       Fresh(out);
