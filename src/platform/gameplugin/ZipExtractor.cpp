@@ -412,6 +412,19 @@ using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
 
 // Reads entries' data and unpacks it, checking the local header against the central one, the
 // size and the checksum. One per thread; the streams are reused from entry to entry.
+// A byte buffer left uninitialised: reads fill it, and pages never touched cost nothing, so
+// a reader for a few small entries is cheap to make.
+class ByteBuffer {
+ public:
+  explicit ByteBuffer(std::size_t size) : bytes_(new unsigned char[size]), size_(size) {}
+  unsigned char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t size_;
+};
+
 class EntryReader {
  public:
   explicit EntryReader(int archiveFd) : fd_(archiveFd), in_(kChunk + 160 * 1024), out_(kChunk) {
@@ -598,8 +611,8 @@ class EntryReader {
 
   static constexpr std::uint64_t kLzmaMemory = 160ull << 20;
   int fd_;
-  std::vector<unsigned char> in_;
-  std::vector<unsigned char> out_;
+  ByteBuffer in_;
+  ByteBuffer out_;
   z_stream z_{};
   bz_stream bz_{};
   bool bzActive_ = false;
