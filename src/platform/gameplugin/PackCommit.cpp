@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 
 bool Unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
 
-// The name MoveInFresh would pick, for a dry run.
-fs::path FreshName(const fs::path& kindDir, const std::string& base) {
+// The name MoveInFresh would pick, for a dry run; `taken` holds what earlier steps picked.
+fs::path FreshName(const fs::path& kindDir, const std::string& base, std::set<fs::path>& taken) {
   for (int n = 1; n <= 1000; ++n) {
     fs::path to = kindDir / (n == 1 ? base : fmt::format("{} ({})", base, n));
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(to, ec))) return to;
+    if (!fs::exists(fs::symlink_status(to, ec)) && taken.insert(to).second) return to;
   }
   return kindDir / base;
 }
@@ -96,6 +96,7 @@ void Undo(const std::vector<Done>& done) {
 std::vector<ImportedItem> Commit(std::vector<Step>& steps, const GamePluginSettings& settings,
                                  const std::string& saveName, const std::string& fileStem, bool dryRun) {
   std::vector<Done> done;
+  std::set<fs::path> picked;  // by a dry run, so two new packs of one name are told apart as the import will
   std::vector<ImportedItem> placed;
   try {
     for (Step& step : steps) {
@@ -112,7 +113,7 @@ std::vector<ImportedItem> Commit(std::vector<Step>& steps, const GamePluginSetti
         out.alreadyInstalled = true;
       } else if (dryRun) {
         out.path = step.action == Action::Replace ? step.existing
-                                                  : FreshName(kindDir, FolderBase(step, saveName, fileStem));
+                                                  : FreshName(kindDir, FolderBase(step, saveName, fileStem), picked);
         if (step.action == Action::Replace) out.replacedVersion = step.existingVersion;
       } else {
         if (::mkdir(kindDir.c_str(), 0755) != 0 && errno != EEXIST) CannotWrite(kindDir.filename().string(), errno);

@@ -218,6 +218,16 @@ TEST_P(ImportSetTest, APackInTwoFilesGoesInOnceAtItsHighestVersion) {
   EXPECT_THAT(Installed(), ElementsAre("Twice 1.1.0"));
 }
 
+TEST_P(ImportSetTest, CheckNamesTheFoldersTheImportThenUses) {
+  const std::vector<fs::path> files = {PackFile("a.mcpack", Half("Twin", QfTest::FreshUuid(), "resources", {})),
+                                       PackFile("b.mcpack", Half("Twin", QfTest::FreshUuid(), "resources", {}))};
+  std::vector<std::string> predicted, done;
+  for (const ImportResult& r : Run(files, true)) predicted.push_back(r.items.at(0).path.filename().string());
+  for (const ImportResult& r : Run(files)) done.push_back(r.items.at(0).path.filename().string());
+  EXPECT_THAT(predicted, ElementsAre("Twin", "Twin (2)"));
+  EXPECT_EQ(predicted, done);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, ImportSetTest, ::testing::ValuesIn(Tools()),
                          [](const auto& info) { return info.param.name; });
 
