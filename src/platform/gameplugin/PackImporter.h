@@ -97,6 +97,9 @@ struct ImportOptions {
   // The encoding of zip names that do not say theirs, as iconv names it; chosen per archive
   // when empty (a guess is among the warnings).
   std::string nameEncoding;
+  // With dryRun: decide from the archives' directories and manifests alone, as a question such
+  // as "is this add-on installed?" needs; a damaged entry elsewhere in an archive goes unnoticed.
+  bool fromManifests = false;
 };
 
 ImportResult Import(const std::filesystem::path& fileOrFolder, const GamePluginSettings& settings,

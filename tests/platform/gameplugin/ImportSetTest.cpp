@@ -228,6 +228,27 @@ TEST_P(ImportSetTest, CheckNamesTheFoldersTheImportThenUses) {
   EXPECT_EQ(predicted, done);
 }
 
+TEST_P(ImportSetTest, ACheckFromTheManifestsAloneSaysWhatTheFullCheckSays) {
+  const fs::path logic = Logic(), looks = Looks();
+  auto said = [&](const std::vector<fs::path>& files, bool fromManifests) {
+    Engine::ImportOptions options;
+    options.dryRun = true;
+    options.fromManifests = fromManifests;
+    std::vector<std::string> lines;
+    for (const ImportResult& r : Engine::ImportSet(files, settings_, options)) {
+      lines.push_back(std::to_string(r.ok) + std::to_string(r.alreadyInstalled) + " " + r.message);
+      for (const std::string& w : r.warnings) lines.push_back("warning: " + w);
+    }
+    return lines;
+  };
+  for (int installedNow = 0; installedNow < 3; ++installedNow) {
+    if (installedNow == 1) Run({logic});
+    if (installedNow == 2) Run({looks});
+    for (const auto& files : {std::vector{logic}, std::vector{looks, logic}})
+      EXPECT_EQ(said(files, true), said(files, false)) << installedNow;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, ImportSetTest, ::testing::ValuesIn(Tools()),
                          [](const auto& info) { return info.param.name; });
 
