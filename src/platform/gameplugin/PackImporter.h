@@ -32,7 +32,9 @@
 // across processes (GameFolderLock: flock on the game's folder; no lock file).
 //
 // A dry run says everything the import would say and writes nothing in the game's folder (it
-// unpacks into a private temporary folder and takes no lock).
+// unpacks into a private temporary folder and takes no lock). An import in which no file would
+// change anything (an add-on installed already) is decided from the archives' directories and
+// manifests without unpacking them.
 //
 // Any thread; blocks until the import is done.
 //
