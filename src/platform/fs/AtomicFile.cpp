@@ -50,7 +50,7 @@ std::string WriteResult::Describe() const {
   return fmt::format("{} failed: {}", failedStep, ErrnoText(error));
 }
 
-WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions) {
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions, bool sync) {
   WriteResult result;
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
@@ -76,12 +76,13 @@ WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigne
     return result;
   };
   if (!WriteAll(fd, bytes)) return fail("write", errno);
-  if (::fsync(fd) != 0) return fail("fsync", errno);
+  if (sync && ::fsync(fd) != 0) return fail("fsync", errno);
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail("close", errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("rename", errno);
   result.replaced = true;
+  if (!sync) return result;
 
   // The new file is in place; the folder's fsync makes the rename itself durable.
   int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

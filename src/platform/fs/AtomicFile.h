@@ -30,7 +30,10 @@ struct WriteResult {
 };
 
 // `permissions` are those of a new file (the umask applies); 0600 keeps it to the user.
-WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions = 0666);
+// Without `sync` nothing waits for the disk: readers still see the old or the whole new file,
+// but after a power cut the file may be empty; for copies that are made afresh before each use.
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions = 0666,
+                        bool sync = true);
 
 // Removes the temporaries ReplaceFile leaves beside `path` when the process dies mid-write.
 void RemoveStaleTemporaries(const std::string& path);
