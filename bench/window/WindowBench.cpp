@@ -1,5 +1,6 @@
 // The app's desktop window, measured from inside: start to first frame, CPU while it idles on the
-// main menu, and frames drawn a second while the help screen slides in.
+// main menu, frames drawn a second while the help screen slides in, and CPU while a rewarded
+// test ad counts down.
 //
 //   QF_BENCH_T0=$(date +%s%N) qf_bench_window SETTLE MEASURE -- [quillfen options]
 // The data folder should already hold a consent choice, so the main menu is what idles.
@@ -20,6 +21,7 @@
 #include "app/DesktopLoop.h"
 #include "app/Frontend.h"
 #include "app/ScriptRunner.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/host/Log.h"
 #include "platform/widgets/EventSystem.h"
 
@@ -53,6 +55,16 @@ int main(int argc, char** argv) {
       else std::printf("transition: the main menu's help button is not there to tap\n");
     });
     sleep(1.5);
+    // A rewarded test ad counting down: one picture change a second, so it should cost about
+    // what the idle menu does.
+    host.Queue().Post([] { Engine::TestAdScreen::Open({.rewarded = true, .rewardSeconds = 3600}); });
+    sleep(0.5);
+    host.Queue().Post([&] { cpu0 = BenchClock::CpuSeconds(); });
+    sleep(measure);
+    host.Queue().Post([&] {
+      std::printf("countdown-cpu-percent: %.2f\n", 100 * (BenchClock::CpuSeconds() - cpu0) / measure);
+    });
+    sleep(0.1);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

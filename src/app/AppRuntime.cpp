@@ -20,7 +20,7 @@
 #include "ads/AdmobKeysInitializer.h"
 #include "ads/AdsComponents.h"
 #include "ads/AdsManagerComponents.h"
-#include "platform/adsdk/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
 #include "ads/InternetHelper.h"
 #include "mods/MinecraftPlugin.h"
 #include "mods/ModScreensComponents.h"
@@ -112,7 +112,8 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   // Openers end soon after they start; reaping them brings their output into the log.
   host_->AddStage(Engine::FrameStage::Input, "ChildProcesses.Reap", [] { Engine::ChildProcesses::ReapFinished(); });
   host_->AddStage(Engine::FrameStage::EndOfFrame, "PreferenceStore.Flush", [this] { prefs_->FlushIfDirty(); });
-  Engine::TestAdNetwork::UseProfile(profile);
+  // The ads of this build come from the built-in test network.
+  Engine::TestAdNetwork::InstallOn(*host_, Engine::TestAdConfig::ForProfile(profile));
 
   desktopBridge_ = std::make_unique<DesktopBridge>(*host_, PluginSettingsFrom(options));
 

@@ -15,7 +15,7 @@
 #include "app/AppRuntime.h"
 #include "app/DesktopLoop.h"
 #include "app/ScriptRunner.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/widgets/RectTransform.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "ads/AdsManagerComponents.h"
 #include "core/AppCore.h"
 #include "core/ServiceLocator/ServiceLocatorManager.h"
-#include "platform/adsdk/TestAdNetwork.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/adsdk/VideoAds.h"
 #include "platform/host/Host.h"
 #include "platform/host/Log.h"
@@ -80,6 +80,7 @@ class AdsTest : public ::testing::Test {
 
   Engine::LogCapture log;
   Engine::Host host;
+  Engine::TestAdNetwork& network = Engine::TestAdNetwork::InstallOn(host);
   Engine::PreferenceStore prefs;
   Engine::TypeRegistry registry;
   Quillfen::AdsManager* ads = nullptr;
