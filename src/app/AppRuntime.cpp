@@ -77,6 +77,11 @@ void AddAfterLoadHooks(Engine::Host& host) {
 }
 
 AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_(options) {
+  // The host first: every piece of state below belongs to it.
+  if (options.mode == CommandLine::Mode::Headless)
+    host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::VirtualClock>(options.frameStep));
+  else
+    host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::RealClock>());
   Engine::ApplicationFacts& facts = Engine::Application::Facts();
   facts.headless = options.mode == CommandLine::Mode::Headless;
   facts.persistentDataPath = options.dataDir;
@@ -106,8 +111,6 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   http_ = std::make_unique<Engine::HttpClient>();
   Engine::HttpClient::SetShared(http_.get());
 
-  if (facts.headless) host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::VirtualClock>(options.frameStep));
-  else host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::RealClock>());
   host_->AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::StepAll(); });
   // Openers end soon after they start; reaping them brings their output into the log.
   host_->AddStage(Engine::FrameStage::Input, "ChildProcesses.Reap", [] { Engine::ChildProcesses::ReapFinished(); });
@@ -127,7 +130,6 @@ AppRuntime::~AppRuntime() {
   desktopBridge_.reset();
   host_.reset();  // components may still write preferences while they are destroyed
   if (prefs_) prefs_->FlushIfDirty();
-  Engine::PreferenceStore::SetShared(nullptr);
   Engine::HttpClient::SetShared(nullptr);
   Engine::AudioDevice::Close();
   Engine::ChildProcesses::ReapFinished();

@@ -201,7 +201,7 @@ TEST_F(MinecraftPluginDownloadTest, ProgressIsReportedAtMostEveryTenthOfASecond)
   Engine::HttpClient::SetShared(&slowClient);
 
   Engine::Host realHost(std::make_unique<Engine::RealClock>());
-  realHost.AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::Shared().Step(); });
+  Prepare(realHost);
   MinecraftPlugin* realPlugin = MinecraftPlugin::Instance();
   realPlugin->OnDownloadProgress.AddListener([this](float p) {
     progress.push_back(p);

@@ -24,7 +24,6 @@ class ConfigTest : public ::testing::Test {
   ConfigTest() {
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     Engine::HttpClient::GlobalInit();
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
     Engine::PreferenceStore::SetShared(prefs.get());
     Engine::HttpClient::SetShared(client.get());
     AdmobKeysInitializer::OverrideConfigUrl("");
@@ -49,8 +48,6 @@ class ConfigTest : public ::testing::Test {
     AdmobKeysInitializer::OverrideConfigUrl("");
     InternetHelper::ProbeAddress("");
     Engine::HttpClient::SetShared(nullptr);
-    Engine::PreferenceStore::SetShared(nullptr);
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
   }
 
   // Frames until `done` holds, at most `limit` of them; returns whether it came.

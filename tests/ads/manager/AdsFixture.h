@@ -25,14 +25,11 @@
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() {
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
     Engine::PreferenceStore::SetShared(&prefs);
     registry.Register<AdmobKeysInitializer>();
     RegisterAdsManagerComponents(registry);
   }
   ~AdsTest() override {
-    Engine::PreferenceStore::SetShared(nullptr);
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
   }
 
   Quillfen::AdsManager* Start(float popupDelay = 3) {

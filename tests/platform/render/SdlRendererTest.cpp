@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "platform/host/Host.h"
 #include "platform/host/Log.h"
 #include "platform/render/FixedFontMetrics.h"
 #include "platform/render/NullRenderer.h"
@@ -409,6 +410,7 @@ class DummyWindow : public ::testing::Test {
   }
   std::string saved;
   bool hadDriver = false;
+  Host host;  // the window takes the app's identifier from its facts
 };
 
 TEST_F(DummyWindow, DrawsIntoTheWindowAndTranslatesEvents) {
