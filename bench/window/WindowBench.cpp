@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   AppRuntime app(options, std::cout);
 
   double cpu0 = 0, tapAt = -1, firstBurst = -1, lastBurst = -1, longestGap = 0;
-  int burstFrames = 0, displayHz = 60;
+  int burstFrames = 0, displayHz = 60, countdownFrames = 0, countdownDrawn = 0;
+  bool countingDown = false;
   Engine::Host& host = app.host();
   std::thread watcher([&] {
     auto sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
@@ -58,10 +59,16 @@ int main(int argc, char** argv) {
     // A rewarded test ad counting down: one picture change a second, so it should cost about
     // what the idle menu does.
     host.Queue().Post([] { Engine::TestAdScreen::Open({.rewarded = true, .rewardSeconds = 3600}); });
-    sleep(0.5);
-    host.Queue().Post([&] { cpu0 = BenchClock::CpuSeconds(); });
+    sleep(1);
+    host.Queue().Post([&] {
+      cpu0 = BenchClock::CpuSeconds();
+      countdownFrames = countdownDrawn = 0;
+      countingDown = true;
+    });
     sleep(measure);
     host.Queue().Post([&] {
+      countingDown = false;
+      std::printf("countdown-frames: %d (%d drawn)\n", countdownFrames, countdownDrawn);
       std::printf("countdown-cpu-percent: %.2f\n", 100 * (BenchClock::CpuSeconds() - cpu0) / measure);
     });
     sleep(0.1);
@@ -77,6 +84,10 @@ int main(int argc, char** argv) {
       if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) displayHz = mode.refresh_rate;
       std::printf("first-frame-ms: %.1f\n", BenchClock::SinceStartMs());
       std::fflush(stdout);
+    }
+    if (countingDown) {
+      ++countdownFrames;
+      countdownDrawn += f.drew ? 1 : 0;
     }
     const double now = BenchClock::WallSeconds();
     if (f.drew && tapAt > 0 && now - tapAt < 1.0) {
