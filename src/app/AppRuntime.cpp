@@ -130,7 +130,6 @@ AppRuntime::~AppRuntime() {
   desktopBridge_.reset();
   host_.reset();  // components may still write preferences while they are destroyed
   if (prefs_) prefs_->FlushIfDirty();
-  Engine::HttpClient::SetShared(nullptr);
   Engine::AudioDevice::Close();
   Engine::ChildProcesses::ReapFinished();
 }
