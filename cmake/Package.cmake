@@ -23,8 +23,19 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 
+# The Debian revision: packaging/debian/changelog names the same version, or lintian (and
+# apt's changelog view) would tell another story than the package.
+set(QF_DEBIAN_REVISION 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QF_DEBIAN_REVISION})
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/debian/changelog qf_changelog_head LIMIT_COUNT 1)
+if(NOT qf_changelog_head MATCHES "^quillfen \\(${PROJECT_VERSION}-${QF_DEBIAN_REVISION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins with '${qf_changelog_head}'; "
+                      "its first entry must be for ${PROJECT_VERSION}-${QF_DEBIAN_REVISION}")
+endif()
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": no game is in it (Debian keeps that section for games, in /usr/games).
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QF_PROJECT_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

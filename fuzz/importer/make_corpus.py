@@ -128,3 +128,26 @@ for name, data in more.items():
         out.write(data)
 with open(os.path.join(OUT, "manifest_deps_v2"), "w") as out:
     out.write(with_deps(manifest("Deps", BP, "data"), script_deps, subpacks=subpacks))
+
+
+# Seeds for the other methods and for names in a code page: BZip2 and LZMA entries, and a pack
+# whose unflagged CP866 names its own JSON refers to ("textures/блоки/камень").
+def cp866_pack():
+    data = zip_bytes([f("manifest.json", manifest("Cp866", RP)),
+                      f("textures/terrain_texture.json", json.dumps(
+                          {"texture_data": {"stone": {"textures": "textures/\u0431\u043b\u043e\u043a\u0438/\u043a\u0430\u043c\u0435\u043d\u044c"}}},
+                          ensure_ascii=False)),
+                      f("textures/BLOCKS/STONE.png", b"\x89PNG")])
+    return data.replace(b"textures/BLOCKS/STONE.png", "textures/блоки/камень.png".encode("cp866"))
+
+
+methods = {
+    "bzip2_pack": b"\x00" + zip_bytes([f("manifest.json", manifest("Bzip2", RP)), f("a/b.txt", "hello " * 100)],
+                                      zipfile.ZIP_BZIP2),
+    "lzma_pack": b"\x00" + zip_bytes([f("manifest.json", manifest("Lzma", RP)), f("a/b.txt", "hello " * 100)],
+                                     zipfile.ZIP_LZMA),
+    "names_cp866": b"\x00" + cp866_pack(),
+}
+for name, data in methods.items():
+    with open(os.path.join(OUT, name), "wb") as out:
+        out.write(data)

@@ -53,7 +53,7 @@ _quillfen()
             return
             ;;
         --config-url | --probe-url | --frame-step | --screen | --dpi | --safe-area | \
-            --game-version | --world)
+            --game-version | --world | --name-encoding)
             return
             ;;
     esac
@@ -64,7 +64,7 @@ _quillfen()
             if [[ $cur == -* ]]; then
                 local own=""
                 [[ $command == import ]] && own="--notify"
-                COMPREPLY=($(compgen -W "$own --game-version $common" -- "$cur"))
+                COMPREPLY=($(compgen -W "$own --game-version --name-encoding $common" -- "$cur"))
             else
                 _filedir '@(mcpack|mcaddon|mcworld|mctemplate)'
             fi

@@ -11,6 +11,7 @@
 
 #include "platform/fs/HomeDir.h"
 #include "platform/gameplugin/PackVersion.h"
+#include "platform/gameplugin/ZipNames.h"
 
 #ifndef QF_VERSION
 #error "QF_VERSION comes from the CMake project version"
@@ -97,8 +98,17 @@ const std::vector<Option>& Options() {
       {"--game-dir", true, kAll, Set<&CommandLine::gameDir>},
       {"--game-version", true, kApp | kImport | kCheck,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
-         cl.gameVersion = Engine::PackVersion::Parse(v);
-         if (!cl.gameVersion) throw std::invalid_argument(flag + " is a version such as 1.21.50, not '" + v + "'");
+         cl.gameVersion = Engine::PackVersion::ParseGame(v);
+         if (!cl.gameVersion)
+           throw std::invalid_argument(flag + " is a version such as 1.21.80 or 1.21.80.3, not '" + v + "'");
+       }},
+      {"--name-encoding", true, kImport | kCheck,
+       [](CommandLine& cl, const std::string& flag, const std::string& v) {
+         std::optional<std::string> resolved = Engine::ZipNames::ResolveEncoding(v);
+         if (!resolved)
+           throw std::invalid_argument(flag + " is an encoding such as CP866, CP437 or GBK (iconv -l lists them), not '" +
+                                       v + "'");
+         cl.nameEncoding = *resolved;
        }},
       {"--log-level", true, kAll,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
@@ -198,79 +208,22 @@ const std::string kPackOptionsText = std::string(kGameDirText) + R"(  --log-leve
   --help                   show this text
 )";
 
-constexpr const char* kGameVersionText =
-    R"(  --game-version X.Y.Z     the game's version (default: unknown, since the launcher records it
-                           nowhere readable: a pack for a newer game is imported with a warning)
+constexpr const char* kNameEncodingText =
+    R"(  --name-encoding NAME     the encoding of names in archives that do not say theirs (CP866,
+                           GBK, CP437...); default: UTF-8 where the names are valid UTF-8, else
+                           the DOS code page under which the pack's JSON finds its files, else the
+                           one the system's language suggests (the outcome says which)
 )";
 
-}  // namespace
+constexpr const char* kGameVersionText =
+    R"(  --game-version VERSION   the game's version, as the game or its launcher shows it (1.21.80,
+                           1.21.80.3; the fourth number does not count); default: unknown, since
+                           the launcher records it nowhere readable: a pack for a newer game is
+                           imported with a warning)
+)";
 
-std::string UsageText(Mode page) {
-  switch (page) {
-    case Mode::Import:
-      return std::string(R"(Usage: quillfen import [OPTIONS] FILE...
-
-Imports add-on packs into the game's data folder: .mcpack, .mcaddon, .mcworld and .mctemplate
-files, or a folder holding a pack (its manifest.json) or several. Prints one line per file with
-its outcome; failures go to standard error. A pack that is installed already at the same version
-counts as success ("already installed"). Packs larger than a few MB show a progress line when
-standard error is a terminal.
-
-Options:
-  --notify                 also show the outcome in a desktop message, one line per file
-)") + kGameVersionText + kPackOptionsText + kExitStatusText;
-    case Mode::Check:
-      return std::string(R"(Usage: quillfen check [OPTIONS] FILE...
-
-Says for each file everything an import would say (what it holds, where each pack would go,
-what it would replace, why it would be refused), and writes nothing.
-
-Options:
-)") + kGameVersionText + kPackOptionsText + kExitStatusText;
-    case Mode::List:
-      return std::string(R"(Usage: quillfen list [OPTIONS]
-
-Lists what is installed in the game's data folder: behaviour packs, resource packs, skin packs,
-world templates and worlds, with name, version, uuid, kind and folder.
-
-Options:
-  --json                   one JSON document for scripts: {"gameDir", "packs": [{"name",
-                           "version", "uuid", "kind", "folder"}, ...]}
-)") + kPackOptionsText + kExitStatusText;
-    case Mode::Remove:
-      return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
-
-Removes installed packs, each named by its uuid, its folder or its name. A pack is moved out of
-the game's sight in one step and then deleted, so the game never sees half a pack. A pack that
-another installed pack depends on is refused unless --force is given.
-
-Options:
-  --force                  remove it even when other packs depend on it
-)") + kPackOptionsText + kExitStatusText;
-    case Mode::Enable:
-      return std::string(R"(Usage: quillfen enable [OPTIONS] --world NAME PACK...
-
-Turns installed packs on in a world: adds them, and the packs they depend on, to the world's
-world_behavior_packs.json and world_resource_packs.json. Entries already there are kept; a pack
-enabled already is left as it is. Each file is replaced in one step; a damaged file is refused,
-not overwritten. PACK is a uuid, a folder or a name, as "quillfen list" shows them.
-
-Options:
-  --world NAME             the world, by its name (levelname.txt) or its folder
-)") + kPackOptionsText + kExitStatusText;
-    default: break;
-  }
-  return std::string(R"(Usage:
-  quillfen [OPTIONS]                          open the app window
-  quillfen --headless --script FILE [OPTIONS] run without a window and execute a script
-  quillfen import [OPTIONS] FILE...           import add-on packs into the game's folder
-  quillfen check [OPTIONS] FILE...            say what an import would do, writing nothing
-  quillfen list [--json]                      list the installed packs and worlds
-  quillfen remove [--force] NAME|UUID...      remove installed packs
-  quillfen enable --world NAME PACK...        turn installed packs on in a world
-"quillfen COMMAND --help" shows the page of one command.
-
-Script commands, one a line (a line whose first word starts with "#" is a comment; "quotes" keep
+// The headless host's script language, on the app's page.
+constexpr const char* kScriptCommandsText = R"(Script commands, one a line (a line whose first word starts with "#" is a comment; "quotes" keep
 spaces in one argument):
   wait SECONDS          run frames for this much virtual time (at most 10000000)
   frames N              run N frames
@@ -287,13 +240,98 @@ spaces in one argument):
 PATH is an object's name, optionally after names of its ancestors (menu/okBtn: okBtn below menu,
 at any depth). A missing or ambiguous PATH, or a failed expectation, stops with exit status 1.
 
-Options (as "--opt VALUE" or "--opt=VALUE"):
+)";
+
+// One help page per command; the app's page lists them all.
+std::string ImportPage() {
+  return std::string(R"(Usage: quillfen import [OPTIONS] FILE...
+
+Imports add-on packs into the game's data folder: .mcpack, .mcaddon, .mcworld and .mctemplate
+files, or a folder holding packs or a world. Packs (a folder with manifest.json) and worlds (a
+folder with level.dat) are found at any depth, also inside the archives a file holds; what
+belongs to neither (screenshots, instructions, read-me files) is left out, and a pack or world
+inside another pack is refused. The files of one command are one set: a pack's dependencies may
+come from any of them, in any order.
+
+Prints one line per file with its outcome; failures go to standard error. A pack that is
+installed already at the same version counts as success ("already installed"); a newer version
+replaces the installed one. Warnings (on standard error, without failing) name a pack whose
+dependency is neither among the files nor installed (it is imported all the same; the game asks
+for it when a world turns the pack on), an installed newer version that is kept in place of the
+file's older one while the rest goes in, and a pack for a newer game while the game's version is
+unknown. Packs larger than a few MB show a progress line when standard error is a terminal.
+
+Options:
+  --notify                 also show the outcome in a desktop message, one line per file
+)") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
+}
+
+std::string CheckPage() {
+  return std::string(R"(Usage: quillfen check [OPTIONS] FILE...
+
+Says for each file everything an import of the same files would say (what it holds, where each
+pack would go, what it would replace or keep, its warnings, why it would be refused), and
+writes nothing.
+
+Options:
+)") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
+}
+
+std::string ListPage() {
+  return std::string(R"(Usage: quillfen list [OPTIONS]
+
+Lists what is installed in the game's data folder: behaviour packs, resource packs, skin packs,
+world templates and worlds, with name, version, uuid, kind and folder.
+
+Options:
+  --json                   one JSON document for scripts: {"gameDir", "packs": [{"name",
+                           "version", "uuid", "kind", "folder"}, ...]}
+)") + kPackOptionsText + kExitStatusText;
+}
+
+std::string RemovePage() {
+  return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
+
+Removes installed packs, each named by its uuid, its folder or its name. A pack is moved out of
+the game's sight in one step and then deleted, so the game never sees half a pack. A pack that
+another installed pack depends on is refused unless --force is given.
+
+Options:
+  --force                  remove it even when other packs depend on it
+)") + kPackOptionsText + kExitStatusText;
+}
+
+std::string EnablePage() {
+  return std::string(R"(Usage: quillfen enable [OPTIONS] --world NAME PACK...
+
+Turns installed packs on in a world: adds them, and the packs they depend on, to the world's
+world_behavior_packs.json and world_resource_packs.json. Entries already there are kept; a pack
+enabled already is left as it is. Each file is replaced in one step; a damaged file is refused,
+not overwritten. PACK is a uuid, a folder or a name, as "quillfen list" shows them.
+
+Options:
+  --world NAME             the world, by its name (levelname.txt) or its folder
+)") + kPackOptionsText + kExitStatusText;
+}
+
+std::string AppPage() {
+  return std::string(R"(Usage:
+  quillfen [OPTIONS]                          open the app window
+  quillfen --headless --script FILE [OPTIONS] run without a window and execute a script
+  quillfen import [OPTIONS] FILE...           import add-on packs into the game's folder
+  quillfen check [OPTIONS] FILE...            say what an import would do, writing nothing
+  quillfen list [--json]                      list the installed packs and worlds
+  quillfen remove [--force] NAME|UUID...      remove installed packs
+  quillfen enable --world NAME PACK...        turn installed packs on in a world
+"quillfen COMMAND --help" shows the page of one command.
+
+)") + kScriptCommandsText + R"(Options (as "--opt VALUE" or "--opt=VALUE"):
   --headless               run on a virtual clock without a window (needs --script)
   --script FILE            the script to run ("-" reads standard input)
   --screenshots DIR        folder for screenshots (default: screenshots)
   --data-dir DIR           persistent data folder (default: $XDG_DATA_HOME/quillfen,
                            else ~/.local/share/quillfen)
-)") + kGameDirText + kGameVersionText + R"(  --scene FILE             scene file (default: ASSETS/scene.json)
+)" + kGameDirText + kGameVersionText + R"(  --scene FILE             scene file (default: ASSETS/scene.json)
   --assets DIR             assets folder (default: found from the executable's location)
   --ads PROFILE            the built-in test ad networks: fill (default), nofill, slow, offline
   --system-language NAME   the device language (default: from LC_ALL, LC_MESSAGES
@@ -311,11 +349,24 @@ Options (as "--opt VALUE" or "--opt=VALUE"):
 )" + kExitStatusText;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& given) {
-  CommandLine cl;
-  // The command is the first word that is neither an option nor an option's value, so common
-  // options may come before it ("quillfen --game-dir=DIR list").
-  std::vector<std::string> args = given;
+}  // namespace
+
+std::string UsageText(Mode page) {
+  switch (page) {
+    case Mode::Import: return ImportPage();
+    case Mode::Check: return CheckPage();
+    case Mode::List: return ListPage();
+    case Mode::Remove: return RemovePage();
+    case Mode::Enable: return EnablePage();
+    default: return AppPage();
+  }
+}
+
+namespace {
+
+// The command is the first word that is neither an option nor an option's value, so common
+// options may come before it ("quillfen --game-dir=DIR list"): it is moved to the front.
+std::vector<std::string> CommandFirst(std::vector<std::string> args) {
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& a = args[k];
     if (a == "--") break;
@@ -327,74 +378,62 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given) {
     if (k > 0) std::rotate(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(k), args.begin() + static_cast<std::ptrdiff_t>(k) + 1);
     break;
   }
-  size_t i = 0;
-  if (!args.empty()) {
-    if (args[0] == "help") {
-      // "quillfen help [COMMAND]", as many tools have it.
-      cl.mode = Mode::Help;
-      if (args.size() > 2) throw std::invalid_argument("help takes at most one COMMAND");
-      if (args.size() == 2) {
-        for (const Command& c : kCommands)
-          if (args[1] == c.name) cl.helpFor = c.mode;
-        if (cl.helpFor == Mode::Window) throw std::invalid_argument("unknown command '" + args[1] + "'");
-      }
-      return cl;
-    }
-    for (const Command& c : kCommands)
-      if (args[0] == c.name) {
-        cl.mode = c.mode;
-        i = 1;
-      }
-    if (i == 0 && !args[0].empty() && args[0][0] != '-') throw std::invalid_argument("unknown command '" + args[0] + "'");
-  }
-  const Mode command = cl.mode;
-  const bool takesOperands = cl.IsPackCommand() && command != Mode::List;
-  bool optionsEnded = false;
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-      if (!takesOperands) throw std::invalid_argument("unexpected argument '" + a + "'");
-      cl.operands.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      CommandLine only;
-      only.mode = Mode::Help;
-      only.helpFor = command;
-      return only;
-    }
-    if (a == "--version") {
-      CommandLine only;
-      only.mode = Mode::Version;
-      return only;
-    }
-    std::string name = a, value;
-    size_t eq = a.find('=');
-    bool inlineValue = a.starts_with("--") && eq != std::string::npos;
-    if (inlineValue) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    }
-    const Option* option = FindOption(name);
-    if (!option) throw std::invalid_argument("unknown option '" + name + "'");
-    if (!(option->commands & Bit(command)))
-      throw std::invalid_argument(fmt::format("{} is not an option of {}", name, Describe(command)));
-    if (!option->takesValue && inlineValue) throw std::invalid_argument(name + " takes no value");
-    if (option->takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) throw std::invalid_argument(name + " needs a value");
-      value = args[++i];
-    }
-    option->apply(cl, name, value);
-  }
+  return args;
+}
 
-  switch (command) {
+// "quillfen help [COMMAND]", as many tools have it.
+CommandLine HelpCommand(const std::vector<std::string>& args) {
+  CommandLine cl;
+  cl.mode = Mode::Help;
+  if (args.size() > 2) throw std::invalid_argument("help takes at most one COMMAND");
+  if (args.size() == 2) {
+    for (const Command& c : kCommands)
+      if (args[1] == c.name) cl.helpFor = c.mode;
+    if (cl.helpFor == Mode::Window) throw std::invalid_argument("unknown command '" + args[1] + "'");
+  }
+  return cl;
+}
+
+// Sets cl.mode from the first word; returns how many words it took (0 or 1).
+size_t TakeCommand(const std::vector<std::string>& args, CommandLine& cl) {
+  if (args.empty()) return 0;
+  for (const Command& c : kCommands)
+    if (args[0] == c.name) {
+      cl.mode = c.mode;
+      return 1;
+    }
+  if (!args[0].empty() && args[0][0] != '-') throw std::invalid_argument("unknown command '" + args[0] + "'");
+  return 0;
+}
+
+// One option at args[i] (its value too, when separate: i moves past it).
+void ApplyOption(const std::vector<std::string>& args, size_t& i, Mode command, CommandLine& cl) {
+  const std::string& a = args[i];
+  std::string name = a, value;
+  size_t eq = a.find('=');
+  bool inlineValue = a.starts_with("--") && eq != std::string::npos;
+  if (inlineValue) {
+    name = a.substr(0, eq);
+    value = a.substr(eq + 1);
+  }
+  const Option* option = FindOption(name);
+  if (!option) throw std::invalid_argument("unknown option '" + name + "'");
+  if (!(option->commands & Bit(command)))
+    throw std::invalid_argument(fmt::format("{} is not an option of {}", name, Describe(command)));
+  if (!option->takesValue && inlineValue) throw std::invalid_argument(name + " takes no value");
+  if (option->takesValue && !inlineValue) {
+    if (i + 1 >= args.size()) throw std::invalid_argument(name + " needs a value");
+    value = args[++i];
+  }
+  option->apply(cl, name, value);
+}
+
+// What each command cannot run without.
+void CheckRequired(const CommandLine& cl) {
+  switch (cl.mode) {
     case Mode::Import:
     case Mode::Check:
-      if (cl.operands.empty()) throw std::invalid_argument(fmt::format("{} needs at least one FILE", CommandName(command)));
+      if (cl.operands.empty()) throw std::invalid_argument(fmt::format("{} needs at least one FILE", CommandName(cl.mode)));
       break;
     case Mode::Remove:
       if (cl.operands.empty()) throw std::invalid_argument("remove needs at least one NAME or UUID");
@@ -403,18 +442,56 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given) {
       if (cl.world.empty()) throw std::invalid_argument("enable needs --world NAME");
       if (cl.operands.empty()) throw std::invalid_argument("enable needs at least one PACK");
       break;
-    case Mode::Window:
     case Mode::Headless:
-      if (cl.mode == Mode::Headless && cl.script.empty()) throw std::invalid_argument("--headless needs --script FILE");
-      if (cl.mode == Mode::Window && !cl.script.empty()) throw std::invalid_argument("--script needs --headless");
+      if (cl.script.empty()) throw std::invalid_argument("--headless needs --script FILE");
+      break;
+    case Mode::Window:
+      if (!cl.script.empty()) throw std::invalid_argument("--script needs --headless");
       break;
     default: break;
   }
+}
+
+void ApplyDefaults(CommandLine& cl) {
   if (cl.dataDir.empty()) {
     cl.dataDir = DefaultDataDir();
     cl.dataDirIsDefault = true;
   }
   if (cl.screenshotDir.empty()) cl.screenshotDir = "screenshots";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& given) {
+  const std::vector<std::string> args = CommandFirst(given);
+  if (!args.empty() && args[0] == "help") return HelpCommand(args);
+  CommandLine cl;
+  size_t i = TakeCommand(args, cl);
+  const Mode command = cl.mode;
+  const bool takesOperands = cl.IsPackCommand() && command != Mode::List;
+  bool optionsEnded = false;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+      if (!takesOperands) throw std::invalid_argument("unexpected argument '" + a + "'");
+      cl.operands.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--help" || a == "-h") {
+      CommandLine only;
+      only.mode = Mode::Help;
+      only.helpFor = command;
+      return only;
+    } else if (a == "--version") {
+      CommandLine only;
+      only.mode = Mode::Version;
+      return only;
+    } else {
+      ApplyOption(args, i, command, cl);
+    }
+  }
+  CheckRequired(cl);
+  ApplyDefaults(cl);
   return cl;
 }
 

@@ -30,6 +30,7 @@ struct CommandLine {
   bool dataDirIsDefault = false;  // not given: found from XDG_DATA_HOME or HOME
   std::string gameDir;         // the game's data folder (com.mojang); empty: the default
   std::optional<Engine::PackVersion> gameVersion;  // none: unknown
+  std::string nameEncoding;    // import, check: the encoding of unmarked zip names, as iconv names it
   std::string scene;           // scene file; default: <assets>/scene.json
   std::string assetsDir;       // default: found from the executable's own location
   std::string adsProfile;      // behaviour of the built-in test ad networks

@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "packs/DropImport.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
 #include "platform/render/sdl/SdlRenderer.h"
@@ -83,6 +87,9 @@ class DesktopLoop {
   bool busy_ = true;
   bool shownOnce_ = false;
   int extraFingers_ = 0;
+  // Files dropped together are imported as one set; one without a begin is a set of its own.
+  bool dropping_ = false;
+  std::vector<std::string> dropped_;
   long frames_ = 0;
 };
 
@@ -131,6 +138,15 @@ void DesktopLoop::HandleEvent(const Engine::WindowEvent& e) {
       presenter_->Invalidate();
       break;
     case Engine::WindowEvent::Type::Exposed: presenter_->Invalidate(); break;
+    case Engine::WindowEvent::Type::DropBegin: dropping_ = true; break;
+    case Engine::WindowEvent::Type::DropFile:
+      dropped_.push_back(e.path);
+      if (!dropping_) Quillfen::DropImport::Start(std::exchange(dropped_, {}));
+      break;
+    case Engine::WindowEvent::Type::DropComplete:
+      dropping_ = false;
+      Quillfen::DropImport::Start(std::exchange(dropped_, {}));
+      break;
     default: break;
   }
   // A held Ctrl key puts a second finger on the screen (the screens ignore multi-finger taps).

@@ -12,7 +12,7 @@
 #include "app/Frontend.h"
 #include "platform/gameplugin/GameFolders.h"
 #include "platform/text/TerminalText.h"
-#include "app/PackCommands.h"
+#include "app/packcommands/PackCommands.h"
 
 namespace {
 

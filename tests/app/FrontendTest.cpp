@@ -98,7 +98,9 @@ TEST(Frontend, BadInputsExitTwoWithOneLineOnStandardError) {
       {{"list", "extra"}, "unexpected argument 'extra'"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
       {{"enable", "Solo"}, "enable needs --world NAME"},
-      {{"--game-version", "new"}, "--game-version is a version such as 1.21.50, not 'new'"},
+      {{"--game-version", "new"}, "--game-version is a version such as 1.21.80 or 1.21.80.3, not 'new'"},
+      {{"import", "--name-encoding", "klingon", "a.mcpack"},
+       "--name-encoding is an encoding such as CP866, CP437 or GBK (iconv -l lists them), not 'klingon'"},
   };
   for (const Case& c : cases) {
     Outcome r = RunFront(c.args, c.env);
@@ -173,6 +175,51 @@ TEST(Frontend, ImportOfAnInstalledPackIsSuccessAndSaysSo) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_THAT(failed.err, HasSubstr("gone.mcpack: not imported: "));
+}
+
+TEST(Frontend, GameVersionAsTheLauncherListsItIsComparedByItsThreeNumbers) {
+  QfTest::TempDir tmp;
+  fs::path game = tmp.Path() / "com.mojang";
+  fs::create_directories(game);
+  auto pack = [&](const std::string& name, const std::string& minEngine) {
+    QfTest::ManifestFields f;
+    f.name = name;
+    f.minEngine = minEngine;
+    fs::path file = tmp.Path() / (name + ".mcpack");
+    QfTest::WriteBytes(file, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}}));
+    return file.string();
+  };
+  const std::string fits = pack("Fits", "[1, 21, 80]"), newer = pack("Newer", "[1, 21, 81]");
+  for (const char* version : {"1.21.80.3", "v1.21.80.3"}) {
+    Outcome r = RunFront({"check", "--game-dir", game.string(), "--game-version", version, fits, newer});
+    EXPECT_EQ(r.status, 1) << version << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Fits.mcpack: can be imported")) << version;
+    EXPECT_THAT(r.err, HasSubstr("\"Newer\" needs game version 1.21.81 or newer, but the game is version 1.21.80.3"))
+        << version;
+  }
+}
+
+// A Russian Windows stores "камень" as CP866 without saying so: guessed without the option (and
+// said), forced with it.
+TEST(Frontend, NameEncodingIsGuessedAndSaidOrForced) {
+  QfTest::TempDir tmp;
+  fs::path game = tmp.Path() / "com.mojang";
+  fs::create_directories(game);
+  QfTest::ManifestFields f;
+  f.name = "Stones";
+  const fs::path file = tmp.Path() / "stones.mcpack";
+  QfTest::RawZipOptions explorer;
+  explorer.madeBy = 0x0014;
+  QfTest::WriteBytes(file, QfTest::RawZip({QfTest::RawEntry("manifest.json", QfTest::Manifest(f)),
+                                           QfTest::RawEntry("textures/\xAA\xA0\xAC\xA5\xAD\xEC.png", "png")},
+                                          explorer));
+  Outcome guessed = RunFront({"check", "--game-dir", game.string(), file.string()}, {"LC_ALL=ru_RU.UTF-8"});
+  EXPECT_EQ(guessed.status, 0) << guessed.err;
+  EXPECT_THAT(guessed.out + guessed.err, HasSubstr("read as CP866 (Cyrillic), as the system's language suggests"));
+  Outcome forced = RunFront({"import", "--game-dir", game.string(), "--name-encoding", "866", file.string()});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_THAT(forced.out + forced.err, Not(HasSubstr("encoding")));
+  EXPECT_TRUE(fs::exists(game / "resource_packs/Stones/textures/камень.png"));
 }
 
 TEST(CommandLineForms, ValuesInlineOrApartOptionsBeforeTheCommandAndDoubleDash) {

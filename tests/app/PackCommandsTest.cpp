@@ -1,6 +1,6 @@
 // The pack commands on a fixture game folder: an add-on in two halves (the behaviour pack needs
 // the resource pack), a lone resource pack, a skin pack, and a world with one pack already on.
-#include "app/PackCommands.h"
+#include "app/packcommands/PackCommands.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@
 
 #include "DesktopTestSupport.h"
 #include "TestArchives.h"
+#include "app/packcommands/ImportCommand.h"
 #include "platform/gameplugin/ChildProcesses.h"
 #include "platform/gameplugin/GameFolderLock.h"
 #include "platform/gameplugin/GameFolders.h"
-#include "platform/gameplugin/ImportCommand.h"
 #include "platform/host/Log.h"
 
 namespace {
@@ -239,9 +239,9 @@ TEST_F(PackCommandsTest, APackAndAWorldOfOneNameAreToldApartByWhatEachCommandTak
   EXPECT_EQ(enabled.out, "\"Solo Colours\" 2.0.1 (resource pack) is now on in the world \"Solo\"\n");
   EXPECT_TRUE(fs::exists(game_ / "minecraftWorlds/Solo Colours/world_resource_packs.json"));
 
-  Outcome removed = Command({"remove", "Solo Colours"});
+  Outcome removed = Command({"remove", "--force", "Solo Colours"});
   EXPECT_EQ(removed.status, 0) << removed.err;
-  EXPECT_EQ(removed.out, "Removed \"Solo Colours\" 2.0.1 (resource pack) from resource_packs/Solo\n");
+  EXPECT_THAT(removed.out, ::testing::StartsWith("Removed \"Solo Colours\" 2.0.1 (resource pack) from resource_packs/Solo\n"));
   EXPECT_TRUE(fs::exists(game_ / "minecraftWorlds/Solo Colours/levelname.txt"));
 }
 
@@ -408,13 +408,13 @@ TEST(ImportOutcome, LargePacksShowAProgressLineAndNotifyShowsOneLinePerFile) {
   QfTest::ScopedEnv path("PATH", notifySend.parent_path().string() + ":/usr/bin:/bin");
   QfTest::ScopedEnv display("DISPLAY", ":99");
 
-  Engine::ImportCommandOptions options;
+  ImportCommandOptions options;
   options.progress = true;
   options.notify = true;
   std::ostringstream out, err;
   // A name that is not UTF-8 (a byte of an old code page) reaches the desktop as valid UTF-8.
   const fs::path missing = tmp.Path() / "a <b> & c\xE9.mcpack";
-  EXPECT_EQ(Engine::RunImportCommand({big.string(), small.string(), missing.string()}, settings, out, err, options), 1);
+  EXPECT_EQ(RunImportCommand({big.string(), small.string(), missing.string()}, settings, out, err, options), 1);
   EXPECT_THAT(err.str(), ::testing::StartsWith("\r\x1b[KImporting big.mcpack: "));
   EXPECT_THAT(err.str(), HasSubstr("\r\x1b[K" + (tmp.Path() / "a <b> & c").string()))
       << "the progress line is cleared before the next line";

@@ -172,8 +172,8 @@ void DesktopGamePlugin::ApplyMod(const std::string& path, const std::string& sav
   OutsideWork::Token token;
   std::thread thread;
   try {
-    thread = std::thread([this, path, saveName, finished, token = std::move(token)]() mutable {
-      Import(path, saveName);
+    thread = std::thread([this, path, saveName, settings = settings_, finished, token = std::move(token)]() mutable {
+      Import(path, saveName, settings);
       token.Release();
       finished->store(true);
     });
@@ -186,8 +186,10 @@ void DesktopGamePlugin::ApplyMod(const std::string& path, const std::string& sav
   workers_.push_back({std::move(thread), std::move(finished)});
 }
 
-void DesktopGamePlugin::Import(const std::string& path, const std::string& saveName) {
-  ImportResult result = ImportFile(path, saveName, settings_);
+void DesktopGamePlugin::SetGameDir(const std::filesystem::path& gameDir) { settings_.gameDir = gameDir; }
+
+void DesktopGamePlugin::Import(const std::string& path, const std::string& saveName, const GamePluginSettings& settings) {
+  ImportResult result = ImportFile(path, saveName, settings);
   for (const std::string& warning : result.warnings) Log::Warning("Importing " + path + ": " + warning);
   // The same packs at the same or newer versions are in place already: the mod is installed,
   // and a retry could change nothing.

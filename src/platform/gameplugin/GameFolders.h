@@ -1,8 +1,8 @@
-// Where the game's data folder (com.mojang) may be on this desktop: one row per way the game's
-// launcher is installed. Add a row here for another packaging of the launcher.
+// Where the game's data folder (com.mojang) may be on this desktop. GameFolders.cpp holds the
+// table, one row per way the game's launcher is installed: add a row there for another
+// packaging of the launcher.
 //
-// Any thread; reads the environment and the file system, writes nothing. Defined in
-// GamePluginSettings.cpp, beside the default it serves.
+// Any thread; reads the environment and the file system, writes nothing.
 #pragma once
 
 #include <filesystem>

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -26,6 +28,8 @@
 
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/UniqueFd.h"
+#include "platform/gameplugin/ZipFormat.h"
+#include "platform/gameplugin/ZipNames.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Utf8.h"
 
@@ -57,21 +61,15 @@ constexpr unsigned kMaxThreads = 8;
                       std::strerror(err));
 }
 
-// [names] ----------------------------------------------------------------------------------
+// "320.5 MiB": one decimal, so that two sizes in one message can be told apart.
+std::string FormatSize(std::uint64_t bytes) {
+  if (bytes >= (1ull << 30)) return fmt::format("{:.1f} GiB", static_cast<double>(bytes) / (1ull << 30));
+  if (bytes >= (1ull << 20)) return fmt::format("{:.1f} MiB", static_cast<double>(bytes) / (1ull << 20));
+  if (bytes >= (1ull << 10)) return fmt::format("{:.1f} KiB", static_cast<double>(bytes) / (1ull << 10));
+  return fmt::format("{} bytes", bytes);
+}
 
-// Code points of CP437's upper half, the encoding of zip names not flagged as UTF-8.
-constexpr char16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+// [names] ----------------------------------------------------------------------------------
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -82,9 +80,14 @@ std::string Shown(std::string_view name) {
   std::size_t i = 0;
   for (; i < name.size() && out.size() < 120;) {
     std::size_t n = Utf8::ValidSequenceLength(name, i);
+    const bool c1 = n == 2 && static_cast<unsigned char>(name[i]) == 0xC2 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
     if (n == 0 || (n == 1 && IsControl(static_cast<unsigned char>(name[i])))) {
       out += fmt::format("\\x{:02X}", static_cast<unsigned char>(name[i]));
       ++i;
+    } else if (c1) {
+      out += fmt::format("\\u{:04X}", static_cast<unsigned char>(name[i + 1]));
+      i += 2;
     } else {
       out.append(name, i, n);
       i += n;
@@ -94,26 +97,20 @@ std::string Shown(std::string_view name) {
   return out;
 }
 
-// The entry's name in UTF-8, from the raw bytes; never through the locale. `utf8Why` says why
-// the bytes should be UTF-8 when they are not.
-std::string DecodeName(std::string_view raw, bool utf8, std::string_view utf8Why = "is marked as UTF-8 but is not") {
+// Refuses a name (already UTF-8) with a control character: C0, DEL or C1.
+void CheckControls(std::string_view name) {
+  if (ZipNames::HasControlCharacter(name))
+    Invalid("the name \"" + Shown(name) + "\" holds a control character");
+}
+
+// A name that must be UTF-8; `utf8Why` says why when it is not.
+std::string Utf8Name(std::string_view raw, std::string_view utf8Why) {
   for (char c : raw)
     if (IsControl(static_cast<unsigned char>(c)))
       Invalid("the name \"" + Shown(raw) + "\" holds a control character");
-  if (utf8) {
-    if (!Utf8::IsValid(raw)) Invalid("the name \"" + Shown(raw) + "\" " + std::string(utf8Why));
-    return std::string(raw);
-  }
-  std::string out;
-  out.reserve(raw.size());
-  for (char c : raw) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-      out += c;
-    else
-      Utf8::Append(out, kCp437High[b - 0x80]);
-  }
-  return out;
+  if (!Utf8::IsValid(raw)) Invalid("the name \"" + Shown(raw) + "\" " + std::string(utf8Why));
+  CheckControls(raw);
+  return std::string(raw);
 }
 
 // Splits a name into the components of a path below the destination. Backslashes count as
@@ -150,11 +147,7 @@ bool AnyClutter(const std::vector<std::string>& parts) {
 
 // [reading the central directory] ----------------------------------------------------------
 
-std::uint64_t Le(const unsigned char* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
+namespace zf = ZipFormat;
 
 void ReadExact(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   auto* out = static_cast<char*>(buffer);
@@ -177,6 +170,9 @@ struct Entry {
   std::vector<std::string> parts;
   EntryType type = EntryType::File;
   bool clutter = false;
+  bool marked = false;  // the name's encoding is known: the UTF-8 flag or a Unicode path field
+  unsigned host = 0;
+  std::uint32_t external = 0;
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
   std::uint32_t crc = 0;
@@ -195,12 +191,14 @@ struct Directory {
 
 // The end record, with its zip64 form when the archive has one.
 Directory FindDirectory(int fd, std::uint64_t fileSize) {
-  const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 22 + 0xFFFF + 20));
+  const std::size_t tail = static_cast<std::size_t>(
+      std::min<std::uint64_t>(fileSize, zf::EndRecord::kSize + zf::EndRecord::kMaxComment + zf::Zip64Locator::kSize));
   std::vector<unsigned char> buf(tail);
   if (tail > 0) ReadExact(fd, buf.data(), tail, fileSize - tail);
   std::size_t at = std::string::npos;
-  for (std::size_t i = tail >= 22 ? tail - 22 + 1 : 0; i-- > 0;) {
-    if (Le(&buf[i], 4) == 0x06054b50 && i + 22 + Le(&buf[i + 20], 2) <= tail) {
+  for (std::size_t i = tail >= zf::EndRecord::kSize ? tail - zf::EndRecord::kSize + 1 : 0; i-- > 0;) {
+    const zf::EndRecord end(&buf[i]);
+    if (end.Signature() == zf::EndRecord::kSignature && i + zf::EndRecord::kSize + end.CommentLength() <= tail) {
       at = i;
       break;
     }
@@ -208,39 +206,85 @@ Directory FindDirectory(int fd, std::uint64_t fileSize) {
   if (at == std::string::npos) {
     unsigned char head[4] = {};
     if (fileSize >= 4) ReadExact(fd, head, 4, 0);
-    if (Le(head, 4) == 0x04034b50) Damaged("its end record is missing");
+    if (zf::Le(head, 4) == zf::LocalHeader::kSignature) Damaged("its end record is missing");
     throw ImportFailure("The file is not a valid add-on: it is not a zip archive, or it is damaged");
   }
-  const unsigned char* e = &buf[at];
-  if (Le(e + 4, 2) != 0 || Le(e + 6, 2) != 0 || Le(e + 8, 2) != Le(e + 10, 2))
-    Invalid("it is split over several files");
-  Directory d{Le(e + 16, 4), Le(e + 12, 4), Le(e + 10, 2)};
+  const zf::EndRecord end(&buf[at]);
+  Directory d{end.DirectoryOffset(), end.DirectorySize(), end.Entries()};
   const std::uint64_t endAt = fileSize - tail + at;
-  if (d.count == 0xFFFF || d.size == 0xFFFFFFFF || d.offset == 0xFFFFFFFF) {
-    if (at < 20 || Le(&buf[at - 20], 4) != 0x07064b50) Damaged("its zip64 end record is missing");
-    const std::uint64_t z64 = Le(&buf[at - 20 + 8], 8);
-    unsigned char rec[56];
+  const bool zip64 = d.count == zf::kZip64Marker16 || d.size == zf::kZip64Marker32 || d.offset == zf::kZip64Marker32;
+  // With a zip64 record, its own fields say which disk; the 16-bit ones may only point to it.
+  auto disk16 = [zip64](std::uint16_t v) { return v == 0 || (zip64 && v == zf::kZip64Marker16); };
+  if (!disk16(end.Disk()) || !disk16(end.DirectoryDisk()) || end.EntriesOnDisk() != end.Entries())
+    Invalid("it is split over several files");
+  if (zip64) {
+    if (at < zf::Zip64Locator::kSize) Damaged("its zip64 end record is missing");
+    const zf::Zip64Locator locator(&buf[at - zf::Zip64Locator::kSize]);
+    if (locator.Signature() != zf::Zip64Locator::kSignature) Damaged("its zip64 end record is missing");
+    if (locator.RecordDisk() != 0 || locator.Disks() > 1) Invalid("it is split over several files");
+    const std::uint64_t z64 = locator.RecordOffset();
+    unsigned char rec[zf::Zip64EndRecord::kSize];
     if (z64 > endAt || endAt - z64 < sizeof rec) Damaged("its zip64 end record is out of place");
     ReadExact(fd, rec, sizeof rec, z64);
-    if (Le(rec, 4) != 0x06064b50) Damaged("its zip64 end record is missing");
-    d = {Le(rec + 48, 8), Le(rec + 40, 8), Le(rec + 32, 8)};
+    const zf::Zip64EndRecord record(rec);
+    if (record.Signature() != zf::Zip64EndRecord::kSignature) Damaged("its zip64 end record is missing");
+    if (record.Disk() != 0 || record.DirectoryDisk() != 0 || record.EntriesOnDisk() != record.Entries())
+      Invalid("it is split over several files");
+    d = {record.DirectoryOffset(), record.DirectorySize(), record.Entries()};
   }
   if (d.offset > endAt || d.size > endAt - d.offset) Damaged("its central directory is out of place");
+  // Every entry takes a header's fixed part at least: a count beyond that is a lie, whatever
+  // limit it would pass or wrap.
+  if (d.count > d.size / zf::CentralHeader::kSize)
+    Damaged(fmt::format("its end record claims {} entries, more than its central directory can hold", d.count));
   return d;
 }
 
+// Reads the central directory a window at a time, so that memory follows the headers really
+// read and not the size the end record claims.
+class DirectoryReader {
+ public:
+  DirectoryReader(int fd, const Directory& d) : fd_(fd), next_(d.offset), end_(d.offset + d.size) {}
+
+  // The next n bytes (n <= CentralHeader::kMaxSize), valid until the next call; nullptr when the
+  // directory ends first.
+  const unsigned char* Peek(std::size_t n) {
+    if (n > have_.size() - at_ + (end_ - next_)) return nullptr;
+    if (have_.size() - at_ < n) {
+      have_.erase(have_.begin(), have_.begin() + static_cast<std::ptrdiff_t>(at_));
+      at_ = 0;
+      const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(end_ - next_, kWindow));
+      const std::size_t kept = have_.size();
+      have_.resize(kept + more);
+      ReadExact(fd_, have_.data() + kept, more, next_);
+      next_ += more;
+    }
+    return have_.data() + at_;
+  }
+  void Skip(std::size_t n) { at_ += n; }
+  bool AtEnd() const { return at_ == have_.size() && next_ == end_; }
+
+ private:
+  static constexpr std::size_t kWindow = 1 << 20;
+  int fd_;
+  std::uint64_t next_, end_;
+  std::vector<unsigned char> have_;
+  std::size_t at_ = 0;
+};
+
 // Reads the zip64 sizes and offset that an entry's 32-bit fields only point to.
 void Zip64Fields(const unsigned char* extra, std::size_t length, Entry& e, bool central) {
-  for (std::size_t i = 0; i + 4 <= length;) {
-    const auto id = Le(extra + i, 2), n = Le(extra + i + 2, 2);
-    if (i + 4 + n > length) break;
-    if (id == 0x0001) {
-      const unsigned char* p = extra + i + 4;
+  for (std::size_t i = 0; i + zf::ExtraBlock::kSize <= length;) {
+    const zf::ExtraBlock block(extra + i);
+    const std::size_t n = block.Length();
+    if (i + zf::ExtraBlock::kSize + n > length) break;
+    if (block.Id() == zf::ExtraBlock::kZip64) {
+      const unsigned char* p = block.Body();
       std::size_t left = n;
       auto take = [&](std::uint64_t& field) {
-        if (field != 0xFFFFFFFF) return;
+        if (field != zf::kZip64Marker32) return;
         if (left < 8) Damaged("a zip64 field is cut short");
-        field = Le(p, 8);
+        field = zf::Le(p, 8);
         p += 8;
         left -= 8;
       };
@@ -249,86 +293,79 @@ void Zip64Fields(const unsigned char* extra, std::size_t length, Entry& e, bool 
       if (central) take(e.localOffset);
       return;
     }
-    i += 4 + n;
+    i += zf::ExtraBlock::kSize + n;
   }
 }
 
 // The Info-ZIP extra field that carries a UTF-8 name beside an unflagged one, when it is for
 // this very name.
 std::optional<std::string> UnicodePath(const unsigned char* extra, std::size_t length, std::string_view raw) {
-  for (std::size_t i = 0; i + 4 <= length;) {
-    const auto id = Le(extra + i, 2), n = Le(extra + i + 2, 2);
-    if (i + 4 + n > length) break;
-    if (id == 0x7075 && n >= 5 && extra[i + 4] == 1) {
-      const auto crc = static_cast<std::uint32_t>(Le(extra + i + 5, 4));
+  for (std::size_t i = 0; i + zf::ExtraBlock::kSize <= length;) {
+    const zf::ExtraBlock block(extra + i);
+    const std::size_t n = block.Length();
+    if (i + zf::ExtraBlock::kSize + n > length) break;
+    const unsigned char* body = block.Body();
+    if (block.Id() == zf::ExtraBlock::kUnicodePath && n >= 5 && body[0] == 1) {
+      const auto crc = static_cast<std::uint32_t>(zf::Le(body + 1, 4));
       if (crc == crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size())))
-        return std::string(reinterpret_cast<const char*>(extra + i + 9), n - 5);
+        return std::string(reinterpret_cast<const char*>(body + 5), n - 5);
     }
-    i += 4 + n;
+    i += zf::ExtraBlock::kSize + n;
   }
   return std::nullopt;
 }
 
-std::vector<Entry> ReadDirectory(int fd, std::uint64_t fileSize, ExtractBudget& budget) {
-  const Directory d = FindDirectory(fd, fileSize);
+bool KnownMethod(std::uint16_t m) {
+  return m == zf::kStored || m == zf::kDeflated || m == zf::kBzip2 || m == zf::kLzma;
+}
+
+// The headers, with names as stored: their encoding is decided once every name is known.
+std::vector<Entry> ReadHeaders(int fd, const Directory& d, ExtractBudget& budget) {
   budget.SpendEntries(d.count, "file");
-  std::vector<unsigned char> cd(static_cast<std::size_t>(d.size));
-  if (!cd.empty()) ReadExact(fd, cd.data(), cd.size(), d.offset);
-
   std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(d.count));
-  std::size_t at = 0;
+  entries.reserve(static_cast<std::size_t>(d.count));  // bounded by the entry limit, just spent
+  DirectoryReader reader(fd, d);
   for (std::uint64_t k = 0; k < d.count; ++k) {
-    if (at + 46 > cd.size() || Le(&cd[at], 4) != 0x02014b50) Damaged("its central directory is cut short");
-    const unsigned char* h = &cd[at];
-    const std::size_t nameLength = Le(h + 28, 2), extraLength = Le(h + 30, 2), commentLength = Le(h + 32, 2);
-    if (at + 46 + nameLength + extraLength + commentLength > cd.size())
+    const unsigned char* fixed = reader.Peek(zf::CentralHeader::kSize);
+    if (!fixed || zf::CentralHeader(fixed).Signature() != zf::CentralHeader::kSignature)
       Damaged("its central directory is cut short");
+    const unsigned char* p = reader.Peek(zf::CentralHeader(fixed).TotalSize());
+    if (!p) Damaged("its central directory is cut short");
+    const zf::CentralHeader h(p);
     Entry e;
-    const auto madeBy = Le(h + 4, 2);
-    e.flags = static_cast<std::uint16_t>(Le(h + 8, 2));
-    e.method = static_cast<std::uint16_t>(Le(h + 10, 2));
-    e.crc = static_cast<std::uint32_t>(Le(h + 16, 4));
-    e.compressed = Le(h + 20, 4);
-    e.size = Le(h + 24, 4);
-    const auto external = static_cast<std::uint32_t>(Le(h + 38, 4));
-    e.localOffset = Le(h + 42, 4);
-    e.rawName.assign(reinterpret_cast<const char*>(h + 46), nameLength);
-    const unsigned char* extra = h + 46 + nameLength;
-    Zip64Fields(extra, extraLength, e, true);
-    at += 46 + nameLength + extraLength + commentLength;
-
-    if ((e.flags & 0x41) != 0 || e.method == 99)
+    e.flags = h.Flags();
+    e.method = h.Method();
+    e.crc = h.Crc();
+    e.compressed = h.CompressedSize();
+    e.size = h.Size();
+    e.external = h.ExternalAttributes();
+    e.host = h.Host();
+    e.localOffset = h.LocalHeaderOffset();
+    e.rawName.assign(reinterpret_cast<const char*>(h.Name()), h.NameLength());
+    Zip64Fields(h.Extra(), h.ExtraLength(), e, true);
+    if ((e.flags & (zf::kFlagEncrypted | zf::kFlagStrongEncryption)) != 0 || e.method == zf::kAesEncrypted)
       throw ImportFailure("The file is password-protected, so it cannot be imported");
-    const bool utf8 = (e.flags & 0x800) != 0;
-    std::optional<std::string> unicode = utf8 ? std::nullopt : UnicodePath(extra, extraLength, e.rawName);
-    // Tools on Unix and macOS (Finder's own) store the file system's UTF-8 names without the
-    // flag; CP437 is what tools on DOS and Windows store.
-    const auto host = madeBy >> 8;
-    const bool unixUtf8 = (host == 3 || host == 19) && Utf8::IsValid(e.rawName);
-    e.name = unicode ? DecodeName(*unicode, true) : DecodeName(e.rawName, utf8 || unixUtf8);
-
-    const mode_t mode = (madeBy >> 8) == 3 ? static_cast<mode_t>(external >> 16) : 0;
-    const mode_t type = mode & S_IFMT;
-    if (type == S_IFLNK) Unsafe("it contains a symbolic link (\"" + Shown(e.name) + "\")");
-    if (type != 0 && type != S_IFREG && type != S_IFDIR)
-      Unsafe("it contains a device or other special file (\"" + Shown(e.name) + "\")");
-    const bool folder = type == S_IFDIR || e.name.ends_with('/') || e.name.ends_with('\\') ||
-                        (type == 0 && (external & 0x10) != 0);
-    e.type = folder ? EntryType::Folder : EntryType::File;
-    if (!folder && e.method != 0 && e.method != 8)
-      Invalid(fmt::format("\"{}\" is compressed in a way the installer does not know (method {})",
-                          Shown(e.name), e.method));
-    if (!folder && e.method == 0 && e.compressed != e.size)
-      Damaged("the sizes of \"" + Shown(e.name) + "\" disagree");
-    e.parts = SafeComponents(e.name, e.name);
-    e.clutter = AnyClutter(e.parts);
+    if ((e.flags & zf::kFlagUtf8) != 0) {
+      e.name = Utf8Name(e.rawName, "is marked as UTF-8 but is not");
+      e.marked = true;
+    } else if (std::optional<std::string> unicode = UnicodePath(h.Extra(), h.ExtraLength(), e.rawName)) {
+      e.name = Utf8Name(*unicode, "is marked as UTF-8 but is not");
+      e.marked = true;
+    } else {
+      for (char c : e.rawName)
+        if (IsControl(static_cast<unsigned char>(c)))
+          Invalid("the name \"" + Shown(e.rawName) + "\" holds a control character");
+    }
+    reader.Skip(h.TotalSize());
     entries.push_back(std::move(e));
   }
+  if (!reader.AtEnd()) Damaged("its end record and its central directory disagree on the number of entries");
+  return entries;
+}
 
-  if (at != cd.size()) Damaged("its end record and its central directory disagree on the number of entries");
-  // Each entry's data must end before the next entry starts: two entries sharing data, or
-  // overlapping, are how archives smuggle files past a reader and how bombs multiply.
+// Each entry's data must end before the next entry starts: two entries sharing data, or
+// overlapping, are how archives smuggle files past a reader and how bombs multiply.
+void CheckLayout(std::vector<Entry>& entries, const Directory& d) {
   std::vector<Entry*> byOffset;
   byOffset.reserve(entries.size());
   for (Entry& e : entries) byOffset.push_back(&e);
@@ -337,15 +374,329 @@ std::vector<Entry> ReadDirectory(int fd, std::uint64_t fileSize, ExtractBudget& 
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
     Entry& e = *byOffset[i];
     e.limit = i + 1 < byOffset.size() ? byOffset[i + 1]->localOffset : d.offset;
-    const std::uint64_t least = 30 + e.rawName.size();
+    const std::uint64_t least = zf::LocalHeader::kSize + e.rawName.size();
     if (e.localOffset > e.limit || e.limit - e.localOffset < least ||
         e.limit - e.localOffset - least < e.compressed) {
       if (i + 1 < byOffset.size() && byOffset[i + 1]->localOffset == e.localOffset)
-        Invalid("the entries \"" + Shown(e.name) + "\" and \"" + Shown(byOffset[i + 1]->name) +
+        Invalid("the entries \"" + Shown(e.name.empty() ? e.rawName : e.name) + "\" and \"" +
+                Shown(byOffset[i + 1]->name.empty() ? byOffset[i + 1]->rawName : byOffset[i + 1]->name) +
                 "\" share the same data");
-      Damaged("the data of \"" + Shown(e.name) + "\" overlaps another entry");
+      Damaged("the data of \"" + Shown(e.name.empty() ? e.rawName : e.name) + "\" overlaps another entry");
     }
   }
+}
+
+// The type, the path and the checks that need the name in UTF-8.
+void Classify(Entry& e) {
+  CheckControls(e.name);
+  const mode_t mode = e.host == zf::kHostUnix ? static_cast<mode_t>(e.external >> 16) : 0;
+  const mode_t type = mode & S_IFMT;
+  if (type == S_IFLNK) Unsafe("it contains a symbolic link (\"" + Shown(e.name) + "\")");
+  if (type != 0 && type != S_IFREG && type != S_IFDIR)
+    Unsafe("it contains a device or other special file (\"" + Shown(e.name) + "\")");
+  const bool folder = type == S_IFDIR || e.name.ends_with('/') || e.name.ends_with('\\') ||
+                      (type == 0 && (e.external & 0x10) != 0);
+  e.type = folder ? EntryType::Folder : EntryType::File;
+  if (!folder && !KnownMethod(e.method))
+    Invalid(fmt::format("\"{}\" is compressed in a way the installer does not know (method {})", Shown(e.name),
+                        e.method));
+  if (!folder && e.method == zf::kStored && e.compressed != e.size)
+    Damaged("the sizes of \"" + Shown(e.name) + "\" disagree");
+  e.parts = SafeComponents(e.name, e.name);
+  e.clutter = AnyClutter(e.parts);
+}
+
+// [unpacking entries] ----------------------------------------------------------------------
+
+using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
+
+// Reads entries' data and unpacks it, checking the local header against the central one, the
+// size and the checksum. One per thread; the streams are reused from entry to entry.
+class EntryReader {
+ public:
+  explicit EntryReader(int archiveFd) : fd_(archiveFd), in_(kChunk + 160 * 1024), out_(kChunk) {
+    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~EntryReader() {
+    inflateEnd(&z_);
+    EndBzip2();
+    lzma_end(&lzma_);
+  }
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+
+  // False when `stop` was raised before the end.
+  bool Read(const Entry& e, const Sink& sink, const std::atomic<bool>* stop = nullptr) {
+    // One read brings the local header and, for small entries, all of the data.
+    const std::uint64_t span = e.limit - e.localOffset;
+    std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
+    ReadExact(fd_, in_.data(), got, e.localOffset);
+    const std::uint64_t start = CheckLocalHeader(e, got, span);
+
+    std::uint64_t offset = e.localOffset + start, left = e.compressed;
+    std::size_t have = got - static_cast<std::size_t>(start);
+    std::memmove(in_.data(), in_.data() + start, have);
+    have = static_cast<std::size_t>(std::min<std::uint64_t>(have, left));
+    offset += have;
+    left -= have;
+    written_ = 0;
+    crc_ = crc32(0, nullptr, 0);
+    entry_ = &e;
+    sink_ = &sink;
+    // An empty entry may have no data at all, whatever its method says (an empty deflated file).
+    bool ended = e.compressed == 0;
+    if (!ended) Begin(e);
+    first_ = true;
+    while (!ended) {
+      if (stop && *stop) return false;
+      ended = Feed(e, in_.data(), have, left == 0);
+      first_ = false;
+      if (left == 0 || ended) break;
+      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      ReadExact(fd_, in_.data(), have, offset);
+      offset += have;
+      left -= have;
+    }
+    EndBzip2();
+    if (!ended || written_ != e.size || crc_ != e.crc)
+      Damaged("the content of \"" + Shown(e.name) + "\" does not match its checksum");
+    return true;
+  }
+
+ private:
+  // Where the data starts, after the local header has been checked against the central one.
+  std::uint64_t CheckLocalHeader(const Entry& e, std::size_t got, std::uint64_t span) {
+    const zf::LocalHeader h(in_.data());
+    if (got < zf::LocalHeader::kSize || h.Signature() != zf::LocalHeader::kSignature)
+      Damaged("the entry \"" + Shown(e.name) + "\" is missing");
+    const std::size_t nameLength = h.NameLength(), extraLength = h.ExtraLength();
+    const std::uint64_t start = zf::LocalHeader::kSize + nameLength + extraLength;
+    if (start > got || start > span || span - start < e.compressed)
+      Damaged("the entry \"" + Shown(e.name) + "\" is cut short");
+    Entry local;
+    local.crc = h.Crc();
+    local.compressed = h.CompressedSize();
+    local.size = h.Size();
+    Zip64Fields(h.Extra(), extraLength, local, false);
+    if (std::string_view(reinterpret_cast<const char*>(h.Name()), nameLength) != e.rawName)
+      Invalid("the entry \"" + Shown(e.name) + "\" has another name in its local header");
+    // The local header may leave the sizes and checksum zero: with the sizes after the data,
+    // and as some tools write anyway. The central directory has them.
+    auto agrees = [](std::uint64_t inLocal, std::uint64_t central) { return inLocal == central || inLocal == 0; };
+    if (h.Method() != e.method || !agrees(local.compressed, e.compressed) || !agrees(local.size, e.size) ||
+        !agrees(local.crc, e.crc))
+      Invalid("the sizes of \"" + Shown(e.name) + "\" differ between its two headers");
+    return start;
+  }
+
+  void Emit(const unsigned char* data, std::size_t n) {
+    if (n == 0) return;
+    if (written_ + n > entry_->size) Damaged("\"" + Shown(entry_->name) + "\" is larger than its header says");
+    crc_ = crc32(crc_, data, static_cast<uInt>(n));
+    written_ += n;
+    (*sink_)(data, n);
+  }
+
+  [[noreturn]] void Corrupt(const Entry& e) { Damaged("\"" + Shown(e.name) + "\" cannot be unpacked"); }
+
+  void Begin(const Entry& e) {
+    if (e.method == zf::kDeflated) {
+      inflateReset(&z_);
+    } else if (e.method == zf::kBzip2) {
+      bz_ = bz_stream{};
+      if (BZ2_bzDecompressInit(&bz_, 0, 0) != BZ_OK) throw std::bad_alloc();
+      bzActive_ = true;
+    }
+  }
+
+  void EndBzip2() {
+    if (bzActive_) BZ2_bzDecompressEnd(&bz_);
+    bzActive_ = false;
+  }
+
+  // Unpacks one piece of the entry's data; true once its stream has ended.
+  bool Feed(const Entry& e, const unsigned char* data, std::size_t n, bool last) {
+    switch (e.method) {
+      case zf::kStored:
+        Emit(data, n);
+        return last;
+      case zf::kDeflated: {
+        z_.next_in = const_cast<unsigned char*>(data);
+        z_.avail_in = static_cast<uInt>(n);
+        do {
+          z_.next_out = out_.data();
+          z_.avail_out = static_cast<uInt>(out_.size());
+          int r = inflate(&z_, Z_NO_FLUSH);
+          if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) Corrupt(e);
+          Emit(out_.data(), out_.size() - z_.avail_out);
+          if (r == Z_STREAM_END) return true;
+          if (r == Z_BUF_ERROR && z_.avail_in == 0) break;
+        } while (z_.avail_out == 0 || z_.avail_in > 0);
+        return false;
+      }
+      case zf::kBzip2: {
+        bz_.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(data));
+        bz_.avail_in = static_cast<unsigned>(n);
+        for (;;) {
+          bz_.next_out = reinterpret_cast<char*>(out_.data());
+          bz_.avail_out = static_cast<unsigned>(out_.size());
+          int r = BZ2_bzDecompress(&bz_);
+          if (r != BZ_OK && r != BZ_STREAM_END) Corrupt(e);
+          Emit(out_.data(), out_.size() - bz_.avail_out);
+          if (r == BZ_STREAM_END) return true;
+          if (bz_.avail_in == 0 && bz_.avail_out != 0) return false;
+        }
+      }
+      case zf::kLzma:
+        return FeedLzma(e, data, n);
+      default:
+        Corrupt(e);
+    }
+  }
+
+  // Zip's LZMA data: a 4-byte header (the encoder's version, the length of the properties), the
+  // properties, then the raw stream. Fed to liblzma as a .lzma stream, whose 13-byte header is
+  // the properties and the size (unknown when the stream carries its own end marker).
+  bool FeedLzma(const Entry& e, const unsigned char* data, std::size_t n) {
+    if (first_) {
+      if (n < zf::LzmaHeader::kSize || zf::LzmaHeader::PropertiesLength(data) != 5 ||
+          n < zf::LzmaHeader::kSize + 5)
+        Corrupt(e);
+      unsigned char header[13];
+      std::memcpy(header, data + zf::LzmaHeader::kSize, 5);
+      // A dictionary larger than the entry is never used: asking for less bounds the memory by
+      // what the entry really is, not by what its properties claim.
+      const std::uint64_t dictionary = zf::Le(header + 1, 4);
+      const std::uint64_t enough = std::max<std::uint64_t>(e.size, 4096);
+      if (dictionary > enough)
+        for (int i = 0; i < 4; ++i) header[1 + i] = static_cast<unsigned char>((enough >> (8 * i)) & 0xFF);
+      const std::uint64_t size = (e.flags & zf::kFlagLzmaEndMarker) ? UINT64_MAX : e.size;
+      for (int i = 0; i < 8; ++i) header[5 + i] = static_cast<unsigned char>((size >> (8 * i)) & 0xFF);
+      if (lzma_alone_decoder(&lzma_, kLzmaMemory) != LZMA_OK) throw std::bad_alloc();
+      lzma_.next_in = header;
+      lzma_.avail_in = sizeof header;
+      lzma_.next_out = out_.data();
+      lzma_.avail_out = out_.size();
+      if (lzma_code(&lzma_, LZMA_RUN) != LZMA_OK || lzma_.avail_in != 0) Corrupt(e);
+      data += zf::LzmaHeader::kSize + 5;
+      n -= zf::LzmaHeader::kSize + 5;
+    }
+    lzma_.next_in = data;
+    lzma_.avail_in = n;
+    for (;;) {
+      lzma_.next_out = out_.data();
+      lzma_.avail_out = out_.size();
+      lzma_ret r = lzma_code(&lzma_, LZMA_RUN);
+      if (r == LZMA_MEMLIMIT_ERROR)
+        Invalid("\"" + Shown(e.name) + "\" needs more memory to unpack than the installer allows");
+      if (r != LZMA_OK && r != LZMA_STREAM_END && r != LZMA_BUF_ERROR) Corrupt(e);
+      Emit(out_.data(), out_.size() - lzma_.avail_out);
+      if (r == LZMA_STREAM_END) return true;
+      if (lzma_.avail_in == 0 && lzma_.avail_out != 0) return false;
+    }
+  }
+
+  static constexpr std::uint64_t kLzmaMemory = 160ull << 20;
+  int fd_;
+  std::vector<unsigned char> in_;
+  std::vector<unsigned char> out_;
+  z_stream z_{};
+  bz_stream bz_{};
+  bool bzActive_ = false;
+  lzma_stream lzma_ = LZMA_STREAM_INIT;
+  const Entry* entry_ = nullptr;
+  const Sink* sink_ = nullptr;
+  std::uint64_t written_ = 0;
+  uLong crc_ = 0;
+  bool first_ = true;
+};
+
+// [name encodings] -------------------------------------------------------------------------
+
+bool IsAsciiName(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The non-ASCII strings of the archive's JSON files: what the pack calls its files.
+std::unordered_set<std::string> References(const std::vector<Entry>& entries, EntryReader& reader) {
+  constexpr std::uint64_t kMaxFile = 4 << 20, kMaxTotal = 32 << 20;
+  constexpr std::size_t kMaxFiles = 4096;
+  std::unordered_set<std::string> found;
+  std::uint64_t total = 0;
+  std::size_t files = 0;
+  for (const Entry& e : entries) {
+    const std::string_view raw = e.rawName;
+    if (raw.size() < 5 || !Ascii::SameIgnoringCase(raw.substr(raw.size() - 5), ".json") || e.size > kMaxFile ||
+        !KnownMethod(e.method))
+      continue;
+    if (total + e.size > kMaxTotal || ++files > kMaxFiles) break;
+    total += e.size;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(e.size));
+    try {
+      reader.Read(e, [&](const unsigned char* data, std::size_t n) { text.append(reinterpret_cast<const char*>(data), n); });
+    } catch (const ImportFailure&) {
+      continue;  // the extraction says what is wrong with it
+    }
+    ZipNames::CollectNonAsciiStrings(text, found);
+  }
+  return found;
+}
+
+// Gives every entry its name in UTF-8. Unmarked names stay UTF-8 when all of them are; else one
+// code page is chosen for them all.
+void DecodeNames(std::vector<Entry>& entries, ExtractBudget& budget, EntryReader& reader) {
+  std::vector<std::string_view> high;
+  bool allUtf8 = true;
+  for (const Entry& e : entries)
+    if (!e.marked && !IsAsciiName(e.rawName)) {
+      high.push_back(e.rawName);
+      allUtf8 = allUtf8 && Utf8::IsValid(e.rawName);
+    }
+  std::string encoding = budget.nameEncoding, label = budget.nameEncoding;
+  if (encoding.empty() && (high.empty() || allUtf8)) encoding = label = "UTF-8";
+  if (encoding.empty()) {
+    const ZipNames::Choice choice =
+        ZipNames::Choose(high, References(entries, reader),
+                         budget.nameLocale.empty() ? ZipNames::LocaleFromEnvironment() : budget.nameLocale);
+    encoding = choice.iconvName;
+    label = choice.label;
+    std::string why;
+    switch (choice.why) {
+      case ZipNames::Choice::Why::References:
+        why = "under which the pack's files are where its JSON names them";
+        break;
+      case ZipNames::Choice::Why::Locale:
+        why = "as the system's language suggests; --name-encoding chooses another";
+        break;
+      case ZipNames::Choice::Why::Default:
+        why = "the usual encoding of such names; --name-encoding chooses another";
+        break;
+    }
+    std::string notice = "The file's names do not say their encoding; they were read as " + label + ", " + why;
+    if (std::find(budget.notices.begin(), budget.notices.end(), notice) == budget.notices.end())
+      budget.notices.push_back(std::move(notice));
+  }
+  ZipNames::NameDecoder decode(encoding);
+  for (Entry& e : entries) {
+    if (e.marked) continue;
+    std::optional<std::string> name = decode(e.rawName);
+    if (!name) {
+      for (char c : e.rawName)
+        if (IsControl(static_cast<unsigned char>(c)))
+          Invalid("the name \"" + Shown(e.rawName) + "\" holds a control character");
+      Invalid("the name \"" + Shown(e.rawName) + "\" is not valid " + label);
+    }
+    e.name = std::move(*name);
+  }
+}
+
+std::vector<Entry> ReadDirectory(int fd, std::uint64_t fileSize, ExtractBudget& budget, EntryReader& reader) {
+  const Directory d = FindDirectory(fd, fileSize);
+  std::vector<Entry> entries = ReadHeaders(fd, d, budget);
+  CheckLayout(entries, d);
+  DecodeNames(entries, budget, reader);
+  for (Entry& e : entries) Classify(e);
   return entries;
 }
 
@@ -473,102 +824,31 @@ struct Shared {
 
 class Writer {
  public:
-  explicit Writer(Shared& shared) : s_(shared), in_(kChunk + 64 * 1024), out_(kChunk) {
-    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~Writer() { inflateEnd(&z_); }
+  explicit Writer(Shared& shared) : s_(shared), reader_(shared.archiveFd) {}
   // Called after each piece written; the calling thread reports progress through it.
   void OnProgress(std::function<void()> tick) { tick_ = std::move(tick); }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
   void Write(const Entry& e, bool keep) {
-    // One read brings the local header and, for small entries, all of the data.
-    const std::uint64_t span = e.limit - e.localOffset;
-    std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
-    ReadExact(s_.archiveFd, in_.data(), got, e.localOffset);
-    const unsigned char* h = in_.data();
-    if (got < 30 || Le(h, 4) != 0x04034b50) Damaged("the entry \"" + Shown(e.name) + "\" is missing");
-    const std::size_t nameLength = Le(h + 26, 2), extraLength = Le(h + 28, 2);
-    const std::uint64_t start = 30 + nameLength + extraLength;
-    if (start > got || start > span || span - start < e.compressed)
-      Damaged("the entry \"" + Shown(e.name) + "\" is cut short");
-    Entry local;
-    local.crc = static_cast<std::uint32_t>(Le(h + 14, 4));
-    local.compressed = Le(h + 18, 4);
-    local.size = Le(h + 22, 4);
-    Zip64Fields(h + 30 + nameLength, extraLength, local, false);
-    const bool described = (Le(h + 6, 2) & 0x8) != 0;  // sizes follow the data instead
-    if (std::string_view(reinterpret_cast<const char*>(h + 30), nameLength) != e.rawName)
-      Invalid("the entry \"" + Shown(e.name) + "\" has another name in its local header");
-    // With the sizes following the data, the local header may leave any of them zero.
-    auto agrees = [described](std::uint64_t inLocal, std::uint64_t central) {
-      return inLocal == central || (described && inLocal == 0);
-    };
-    if (Le(h + 8, 2) != e.method || !agrees(local.compressed, e.compressed) || !agrees(local.size, e.size) ||
-        !agrees(local.crc, e.crc))
-      Invalid("the sizes of \"" + Shown(e.name) + "\" differ between its two headers");
-
     UniqueFd holder;
     const int parent = s_.tree.Fd(e.folder, holder);
     UniqueFd file(::openat(parent, e.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.Get() < 0) WriteFailed(errno);
-
-    std::uint64_t offset = e.localOffset + start, left = e.compressed, written = 0;
-    std::size_t have = got - static_cast<std::size_t>(start);
-    std::memmove(in_.data(), in_.data() + start, have);
-    have = static_cast<std::size_t>(std::min<std::uint64_t>(have, left));
-    offset += have;
-    left -= have;
-    uLong crc = crc32(0, nullptr, 0);
-    auto emit = [&](const unsigned char* data, std::size_t n) {
-      if (n == 0) return;
-      if (written + n > e.size) Damaged("\"" + Shown(e.name) + "\" is larger than its header says");
+    const Sink sink = [&](const unsigned char* data, std::size_t n) {
       s_.Spend(n);
-      crc = crc32(crc, data, static_cast<uInt>(n));
       if (keep) WriteAll(file.Get(), data, n);
-      written += n;
       if (tick_) tick_();
     };
-    if (e.method == 8) inflateReset(&z_);
-    bool ended = false;
-    for (;;) {
-      if (s_.stop) return;
-      if (e.method == 0) {
-        emit(in_.data(), have);
-        ended = left == 0;
-      } else {
-        z_.next_in = in_.data();
-        z_.avail_in = static_cast<uInt>(have);
-        do {
-          z_.next_out = out_.data();
-          z_.avail_out = static_cast<uInt>(out_.size());
-          int r = inflate(&z_, Z_NO_FLUSH);
-          if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
-            Damaged("\"" + Shown(e.name) + "\" cannot be unpacked");
-          emit(out_.data(), out_.size() - z_.avail_out);
-          if (r == Z_STREAM_END) { ended = true; break; }
-          if (r == Z_BUF_ERROR && z_.avail_in == 0) break;
-        } while (z_.avail_out == 0 || z_.avail_in > 0);
-      }
-      if (left == 0 || ended) break;
-      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-      ReadExact(s_.archiveFd, in_.data(), have, offset);
-      offset += have;
-      left -= have;
-    }
-    if (!ended || written != e.size || crc != e.crc)
-      Damaged("the content of \"" + Shown(e.name) + "\" does not match its checksum");
+    if (!reader_.Read(e, sink, &s_.stop)) return;
     // Start writing it out now, so the sync before the import's rename finds little left to do.
-    if (keep && written > 0) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (keep && e.size > 0) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(file.Release()) != 0) WriteFailed(errno);
   }
 
  private:
   Shared& s_;
-  std::vector<unsigned char> in_;
-  std::vector<unsigned char> out_;
-  z_stream z_{};
+  EntryReader reader_;
   std::function<void()> tick_;
 };
 
@@ -588,21 +868,56 @@ bool IsClutter(std::string_view name) {
 
 // [ExtractZip] -------------------------------------------------------------------------------
 
+namespace {
+
+[[noreturn]] void NoSpace(std::uint64_t needed, std::uint64_t free) {
+  throw ImportFailure("There is not enough free space on the game's disk to import the file: it needs " +
+                      FormatSize(needed) + ", and " + FormatSize(free) + " are free");
+}
+
+// Adds n to a counter unless that would pass `limit` (or wrap); the counter is unchanged then.
+bool AddWithin(std::atomic<std::uint64_t>& counter, std::uint64_t n, std::uint64_t limit) {
+  std::uint64_t now = counter.load();
+  do {
+    if (n > limit || now > limit - n) return false;
+  } while (!counter.compare_exchange_weak(now, now + n));
+  return true;
+}
+
+}  // namespace
+
 void ExtractBudget::SpendBytes(std::uint64_t n) {
-  if (bytes.fetch_add(n) + n > maxBytes) throw ImportFailure(overBytesMessage);
+  const std::uint64_t before = bytes.load();
+  if (!AddWithin(bytes, n, std::min(maxBytes, freeBytes))) {
+    if (maxBytes <= freeBytes) throw ImportFailure(overBytesMessage);
+    NoSpace(std::max(before + n, announced.load()), freeBytes);
+  }
 }
 
 void ExtractBudget::SpendEntries(std::uint64_t n, const char* what) {
-  if (entries.fetch_add(n) + n > maxEntries)
+  if (!AddWithin(entries, n, maxEntries))
     throw ImportFailure(std::string("The ") + what + " is too large to import: it holds more than " +
                         std::to_string(maxEntries) + " files");
+}
+
+void ExtractBudget::Announce(std::uint64_t more) {
+  const std::uint64_t done = bytes.load();
+  const std::uint64_t needed = more > UINT64_MAX - done ? UINT64_MAX : done + more;
+  // The sizes are checked as each entry is written, so a claim beyond the limits would fail
+  // there anyway: refusing it now saves writing the part that fits.
+  if (needed > maxBytes) throw ImportFailure(overBytesMessage);
+  if (needed > freeBytes) NoSpace(needed, freeBytes);
 }
 
 void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
   struct stat st {};
   if (::fstat(archiveFd, &st) != 0)
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
-  std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget);
+  std::vector<Entry> entries;
+  {
+    EntryReader reader(archiveFd);
+    entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
+  }
 
   Tree tree(destDirFd);
   std::vector<const Entry*> files;
@@ -615,6 +930,7 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
       announced += e.size;
     }
   }
+  budget.Announce(announced);
   tree.Create();
   budget.announced += announced;
   // In archive order, so the reads move forward through the file.
@@ -655,6 +971,33 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
   if (reports) budget.progress(budget.bytes.load(), budget.announced.load());
 }
 
+ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>& wanted, ExtractBudget& budget) {
+  struct stat st {};
+  if (::fstat(archiveFd, &st) != 0)
+    throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
+  EntryReader reader(archiveFd);
+  std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
+  Tree tree(-1);  // for its checks of the names; nothing is created
+  ZipPeek peek;
+  std::vector<std::pair<const Entry*, std::string>> chosen;
+  for (Entry& e : entries) {
+    if (e.parts.empty() || e.clutter) continue;
+    tree.Add(e);
+    if (e.type != EntryType::File) continue;
+    std::string path = Joined(e.parts, e.parts.size());
+    if (wanted(path)) chosen.emplace_back(&e, path);
+    peek.files.push_back(std::move(path));
+  }
+  for (const auto& [e, path] : chosen) {
+    std::string& into = peek.content[path];
+    reader.Read(*e, [&](const unsigned char* data, std::size_t n) {
+      budget.SpendBytes(n);
+      into.append(reinterpret_cast<const char*>(data), n);
+    });
+  }
+  return peek;
+}
+
 // [CopyFolder] -------------------------------------------------------------------------------
 
 namespace {
@@ -678,7 +1021,7 @@ void CopyTree(int from, int to, const std::string& path, std::size_t depth, Extr
   for (const std::string& name : names) {
     const std::string shown = path.empty() ? name : path + "/" + name;
     budget.SpendEntries(1, "folder");
-    DecodeName(shown, true, "is not valid UTF-8");
+    Utf8Name(shown, "is not valid UTF-8");
     if (name.size() > kMaxComponent) Invalid("the name \"" + Shown(shown) + "\" is too long");
     struct stat st {};
     if (::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

@@ -125,6 +125,31 @@ TEST(PackVersion, ParsesAndOrders) {
         << ascending[i - 1] << " < " << ascending[i];
 }
 
+TEST(PackVersion, GameVersionsInTheGamesOwnFormsCompareByThreeNumbers) {
+  struct Case {
+    const char* text;
+    const char* shown;  // empty: refused
+  } cases[] = {
+      {"1.21.80", "1.21.80"},       {"1.21.80.3", "1.21.80.3"}, {"v1.21.80.3", "1.21.80.3"},
+      {" 1.21.80 ", "1.21.80"},     {"1.20.81.01", "1.20.81.1"}, {"1.21", "1.21.0"},
+      {"1", ""},                    {"1.21.80.3.1", ""},        {"1..80", ""},
+      {"1.21.80.", ""},             {"1.21.80-beta", ""},       {"latest", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    auto v = PackVersion::ParseGame(c.text);
+    EXPECT_EQ(v ? v->ToString() : "", c.shown) << c.text;
+  }
+  // The game holds every build of 1.21.80 to be 1.21.80: a pack for 1.21.80 fits 1.21.80.3, one
+  // for 1.21.81 does not.
+  const PackVersion game = *PackVersion::ParseGame("1.21.80.3");
+  EXPECT_FALSE(game < *PackVersion::Parse("1.21.80"));
+  EXPECT_EQ(game, *PackVersion::Parse("1.21.80"));
+  EXPECT_LT(game, *PackVersion::Parse("1.21.81"));
+  EXPECT_LT(*PackVersion::Parse("1.21.79"), game);
+  EXPECT_LT(*PackVersion::ParseGame("1.21.9"), *PackVersion::ParseGame("1.21.100.2")) << "numbers, not text";
+}
+
 TEST(FolderNames, AreSafeAndReadable) {
   struct Case {
     std::string in, out;

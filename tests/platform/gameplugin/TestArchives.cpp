@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <stdlib.h>
+#include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -114,36 +116,39 @@ std::string RawZip(const std::vector<RawEntry>& entries, const RawZipOptions& op
   std::vector<std::size_t> offsets;
   for (const RawEntry& e : entries) {
     const std::uint32_t crc = Digest(e.data);
-    const std::uint16_t flags = e.utf8Flag ? 0x800 : 0;
+    const std::uint16_t flags = static_cast<std::uint16_t>((e.utf8Flag ? 0x800 : 0) | e.flags);
+    const std::string& stored = e.method == 0 ? e.data : e.packed;
     std::size_t offset = out.size();
     if (e.sameDataAs >= 0) {
       offset = offsets.at(static_cast<std::size_t>(e.sameDataAs));
     } else {
       const std::string& local = e.localName.empty() ? e.name : e.localName;
-      const std::uint64_t size = e.data.size() + e.localSizeDelta;
-      Put(out, 0x04034b50, 4); Put(out, z64 ? 45 : 20, 2); Put(out, flags, 2); Put(out, 0, 2);
-      Put(out, 0, 4); Put(out, crc, 4);
-      Put(out, z64 ? all : size, 4); Put(out, z64 ? all : size, 4);
+      const std::uint64_t size = e.zeroLocalSizes ? 0 : e.data.size() + e.localSizeDelta;
+      const std::uint64_t packedSize = e.zeroLocalSizes ? 0 : stored.size() + e.localSizeDelta;
+      Put(out, 0x04034b50, 4); Put(out, z64 ? 45 : 20, 2); Put(out, flags, 2); Put(out, e.method, 2);
+      Put(out, 0, 4); Put(out, e.zeroLocalSizes ? 0 : crc, 4);
+      Put(out, z64 ? all : packedSize, 4); Put(out, z64 ? all : size, 4);
       Put(out, local.size(), 2); Put(out, z64 ? 20 : 0, 2);
       out += local;
-      if (z64) { Put(out, 1, 2); Put(out, 16, 2); Put(out, size, 8); Put(out, size, 8); }
-      out += e.data;
+      if (z64) { Put(out, 1, 2); Put(out, 16, 2); Put(out, size, 8); Put(out, packedSize, 8); }
+      out += stored;
     }
     offsets.push_back(offset);
     Put(central, 0x02014b50, 4); Put(central, options.madeBy, 2); Put(central, z64 ? 45 : 20, 2); Put(central, flags, 2);
-    Put(central, 0, 2); Put(central, 0, 4); Put(central, crc, 4);
-    Put(central, z64 ? all : e.data.size(), 4); Put(central, z64 ? all : e.data.size(), 4);
+    Put(central, e.method, 2); Put(central, 0, 4); Put(central, crc, 4);
+    Put(central, z64 ? all : stored.size(), 4); Put(central, z64 ? all : e.data.size(), 4);
     Put(central, e.name.size(), 2); Put(central, z64 ? 28 : 0, 2); Put(central, 0, 2); Put(central, 0, 2);
     Put(central, 0, 2); Put(central, std::uint64_t{0100644} << 16, 4); Put(central, z64 ? all : offset, 4);
     central += e.name;
-    if (z64) { Put(central, 1, 2); Put(central, 24, 2); Put(central, e.data.size(), 8); Put(central, e.data.size(), 8); Put(central, offset, 8); }
+    if (z64) { Put(central, 1, 2); Put(central, 24, 2); Put(central, e.data.size(), 8); Put(central, stored.size(), 8); Put(central, offset, 8); }
   }
   const std::size_t centralAt = out.size();
   out += central;
   if (z64) {
     const std::size_t recordAt = out.size();
-    Put(out, 0x06064b50, 4); Put(out, 44, 8); Put(out, 45, 2); Put(out, 45, 2); Put(out, 0, 4); Put(out, 0, 4);
-    Put(out, entries.size(), 8); Put(out, entries.size(), 8); Put(out, central.size(), 8); Put(out, centralAt, 8);
+    const std::uint64_t count = options.zip64Count ? options.zip64Count : entries.size();
+    Put(out, 0x06064b50, 4); Put(out, 44, 8); Put(out, 45, 2); Put(out, 45, 2); Put(out, options.zip64Disk, 4); Put(out, 0, 4);
+    Put(out, count, 8); Put(out, count, 8); Put(out, central.size(), 8); Put(out, centralAt, 8);
     Put(out, 0x07064b50, 4); Put(out, 0, 4); Put(out, recordAt, 8); Put(out, 1, 4);
   }
   if (options.endRecord) {
@@ -152,6 +157,51 @@ std::string RawZip(const std::vector<RawEntry>& entries, const RawZipOptions& op
     Put(out, z64 ? all : central.size(), 4); Put(out, z64 ? all : centralAt, 4); Put(out, 0, 2);
   }
   return out;
+}
+
+RawEntry Packed(std::string name, std::string data, std::uint16_t method, bool endMarker) {
+  RawEntry e(std::move(name), std::move(data));
+  e.method = method;
+  const std::string& in = e.data;
+  if (method == 8) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    e.packed.resize(deflateBound(&z, static_cast<uLong>(in.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(e.packed.data());
+    z.avail_out = static_cast<uInt>(e.packed.size());
+    deflate(&z, Z_FINISH);
+    e.packed.resize(z.total_out);
+    deflateEnd(&z);
+  } else if (method == 12) {
+    unsigned size = static_cast<unsigned>(in.size() + in.size() / 100 + 600);
+    e.packed.resize(size);
+    BZ2_bzBuffToBuffCompress(e.packed.data(), &size, const_cast<char*>(in.data()), static_cast<unsigned>(in.size()), 9, 0, 0);
+    e.packed.resize(size);
+  } else if (method == 14) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.dict_size = 1 << 20;
+    options.ext_flags = endMarker ? LZMA_LZMA1EXT_ALLOW_EOPM : 0;
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::uint8_t props[5] = {};
+    if (lzma_properties_encode(filters, props) != LZMA_OK) throw std::runtime_error("lzma_properties_encode failed");
+    lzma_stream s = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&s, filters) != LZMA_OK) throw std::runtime_error("lzma_raw_encoder failed");
+    std::string raw(in.size() + in.size() / 2 + 1024, '\0');
+    s.next_in = reinterpret_cast<const uint8_t*>(in.data());
+    s.avail_in = in.size();
+    s.next_out = reinterpret_cast<uint8_t*>(raw.data());
+    s.avail_out = raw.size();
+    while (lzma_code(&s, LZMA_FINISH) == LZMA_OK) {}
+    raw.resize(s.total_out);
+    lzma_end(&s);
+    // Zip's own header: the encoder's version (any), then the length of the properties.
+    e.packed = std::string("\x10\x02\x05\x00", 4) + std::string(reinterpret_cast<const char*>(props), 5) + raw;
+    if (endMarker) e.flags |= 0x0002;
+  }
+  return e;
 }
 
 std::vector<std::pair<std::string, std::uint32_t>> DigestsOf(const fs::path& root) {

@@ -38,11 +38,20 @@ struct RawEntry {
   std::string localName;      // a different name in the local header, when not empty
   std::uint32_t localSizeDelta = 0;  // added to the sizes in the local header
   int sameDataAs = -1;        // index of an earlier entry whose local header this one points at
+  std::uint16_t method = 0;   // with `packed` as the stored bytes when not 0 (see Packed)
+  std::string packed;
+  std::uint16_t flags = 0;    // more general purpose bits
+  bool zeroLocalSizes = false;  // sizes and checksum left zero in the local header, as some tools do
 };
+// `data` compressed for zip method 8 (raw deflate), 12 (BZip2) or 14 (LZMA with zip's header;
+// `endMarker` also sets the flag that says so).
+RawEntry Packed(std::string name, std::string data, std::uint16_t method, bool endMarker = false);
 struct RawZipOptions {
   bool endRecord = true;
   bool zip64 = false;  // sizes and offsets in zip64 fields and a zip64 end record, as streaming tools write
   std::uint16_t madeBy = 0x0314;  // the system in the high byte: 3 Unix (macOS's tools too), 0 MS-DOS (Windows's)
+  std::uint32_t zip64Disk = 0;   // the disk number in the zip64 end record
+  std::uint64_t zip64Count = 0;  // the entry count in the zip64 end record, when not 0
 };
 std::string RawZip(const std::vector<RawEntry>& entries, const RawZipOptions& options = {});
 

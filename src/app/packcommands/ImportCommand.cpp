@@ -1,4 +1,4 @@
-#include "platform/gameplugin/ImportCommand.h"
+#include "app/packcommands/ImportCommand.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +9,14 @@
 
 #include <fmt/format.h>
 
+#include "app/CommandLine.h"
+#include "app/packcommands/PackCommandSupport.h"
 #include "platform/gameplugin/DesktopNotice.h"
-#include "platform/gameplugin/GameFolders.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/text/TerminalText.h"
 
-namespace Engine {
+using namespace Engine;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,6 +64,9 @@ std::string WouldDo(const ImportedItem& item, const fs::path& gameDir) {
   std::string where = item.path.lexically_relative(gameDir).string();
   std::string name = "\"" + item.name + "\"";
   if (item.kind == PackKind::World) return "would install the world " + name + " in " + std::string(KindFolder(item.kind));
+  if (!item.broughtBy.empty()) return fmt::format("{} {} comes with \"{}\"", name, item.version, item.broughtBy);
+  if (!item.keptVersion.empty())
+    return fmt::format("would keep {} {} in place of {}", name, item.keptVersion, item.version);
   if (item.alreadyInstalled) return name + " " + item.version + " is installed already";
   if (!item.replacedVersion.empty())
     return fmt::format("would update {} from {} to {} ({}) in {}", name, item.replacedVersion, item.version,
@@ -76,34 +81,40 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   if (files.empty()) {
     err << "usage: quillfen " << (options.dryRun ? "check" : "import")
         << " FILE...  (.mcpack, .mcaddon, .mcworld or .mctemplate files, or pack folders)\n";
-    return 2;
+    return kExitUsage;
   }
-  std::error_code ec;
-  if (!fs::is_directory(settings.gameDir, ec)) {
-    const std::string message = MissingGameFolderMessage(settings.gameDir, options.gameDirDefaulted);
-    err << "quillfen: " << EscapeForTerminal(message) << '\n';
-    if (options.notify) ShowDesktopNotice("Quillfen: nothing was imported", {message}, /*failed=*/true);
-    return 1;
-  }
+  if (!GameFolderReady(settings.gameDir, options.gameDirDefaulted, err, options.notify)) return kExitFailed;
 
-  int status = 0;
+  // One set: a pack's dependency may come from any of the files, and they go in together.
+  std::vector<fs::path> paths(files.begin(), files.end());
+  std::unique_ptr<ProgressLine> progress;
+  std::size_t shownFile = files.size();
+  ImportOptions importOptions;
+  importOptions.dryRun = options.dryRun;
+  importOptions.nameEncoding = options.nameEncoding;
+  if (options.progress)
+    importOptions.progress = [&](const ImportProgress& p) {
+      if (p.file >= files.size() || SizeOf(files[p.file]) < kProgressFromBytes) return;
+      if (p.file != shownFile) {
+        progress.reset();
+        progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(files[p.file]).filename().string()));
+        shownFile = p.file;
+      }
+      progress->Update(p);
+    };
+  importOptions.waiting = WaitingNotice(err, files.size() == 1 ? EscapeForTerminal(files[0]) : "quillfen",
+                                        settings.gameDir);
+  std::vector<ImportResult> results = ImportSet(paths, settings, importOptions);
+  progress.reset();
+
+  int status = kExitOk;
   std::vector<std::string> notice;
   int failures = 0;
-  for (const std::string& file : files) {
+  const fs::path& gameDir = settings.gameDir;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    const ImportResult& result = results[i];
     const std::string shown = EscapeForTerminal(file);
-    std::unique_ptr<ProgressLine> progress;
-    if (options.progress && SizeOf(file) >= kProgressFromBytes)
-      progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(file).filename().string()));
-    ImportOptions importOptions;
-    importOptions.dryRun = options.dryRun;
-    if (progress) importOptions.progress = [&](const ImportProgress& p) { progress->Update(p); };
-    importOptions.waiting = [&] {
-      err << shown << ": " << EscapeForTerminal("waiting for an import or another change in " + settings.gameDir.string() + " to finish")
-          << std::endl;
-    };
-    ImportResult result = Import(file, settings, importOptions);
-    if (progress) progress->Clear();
-    const fs::path& gameDir = settings.gameDir;
     for (const std::string& warning : result.warnings) {
       err << shown << ": warning: " << EscapeForTerminal(warning) << '\n';
       notice.push_back(fs::path(file).filename().string() + ": " + warning);
@@ -123,7 +134,7 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
     } else {
       line = (options.dryRun ? "would not be imported: " : "not imported: ") + result.message;
       err << shown << ": " << EscapeForTerminal(line) << '\n';
-      status = 1;
+      status = kExitFailed;
       ++failures;
     }
     notice.push_back(fs::path(file).filename().string() + ": " + line);
@@ -139,4 +150,3 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   return status;
 }
 
-}  // namespace Engine

@@ -2,9 +2,10 @@
 // folder (or, for check, says what the import would do and writes nothing there), one line per
 // file with its outcome in words.
 //
-// Outcome lines go to `out`; a file that is not imported gets its line on `err`. Returns 0 when
-// every file was imported or was installed already ("already installed, nothing changed"), 1
-// when any failed; an empty file list prints a usage line on `err` and returns 2.
+// Outcome lines go to `out`; a file that is not imported gets its line on `err`. Returns kExitOk
+// when every file was imported or was installed already ("already installed, nothing changed"),
+// kExitFailed when any failed; an empty file list prints a usage line on `err` and returns
+// kExitUsage.
 //
 // Main thread (or any thread); blocks until all files are done.
 #pragma once
@@ -16,17 +17,15 @@
 
 #include "platform/gameplugin/GamePluginSettings.h"
 
-namespace Engine {
-
 struct ImportCommandOptions {
   bool dryRun = false;    // check: say what would happen, write nothing to the game's folder
   bool notify = false;    // also show the outcome in a desktop message
   bool progress = false;  // a progress line on `err` (meant for a terminal) for large files
   // No folder was given: a missing one is reported with every place the default was looked for.
   bool gameDirDefaulted = false;
+  std::string nameEncoding;  // of unmarked zip names; chosen per archive when empty
 };
 
-int RunImportCommand(const std::vector<std::string>& files, const GamePluginSettings& settings, std::ostream& out,
+int RunImportCommand(const std::vector<std::string>& files, const Engine::GamePluginSettings& settings, std::ostream& out,
                      std::ostream& err, const ImportCommandOptions& options = {});
 
-}  // namespace Engine

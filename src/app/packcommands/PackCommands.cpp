@@ -1,0 +1,30 @@
+#include "app/packcommands/PackCommands.h"
+
+#include <unistd.h>
+
+#include "app/Frontend.h"
+#include "app/packcommands/ChangeCommands.h"
+#include "app/packcommands/ImportCommand.h"
+#include "app/packcommands/ListCommand.h"
+#include "app/packcommands/PackCommandSupport.h"
+
+int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& err) {
+  const Engine::GamePluginSettings settings = PluginSettingsFrom(options);
+  using Mode = CommandLine::Mode;
+  if (options.mode == Mode::Import || options.mode == Mode::Check) {
+    ImportCommandOptions import;
+    import.dryRun = options.mode == Mode::Check;
+    import.notify = options.notify;
+    import.progress = ::isatty(STDERR_FILENO) == 1;
+    import.gameDirDefaulted = options.gameDir.empty();
+    import.nameEncoding = options.nameEncoding;
+    return RunImportCommand(options.operands, settings, out, err, import);
+  }
+  if (!GameFolderReady(settings.gameDir, options.gameDir.empty(), err)) return kExitFailed;
+  switch (options.mode) {
+    case Mode::List: return RunListCommand(settings, options.json, out);
+    case Mode::Remove: return RunRemoveCommand(settings, options.operands, options.force, out, err);
+    case Mode::Enable: return RunEnableCommand(settings, options.world, options.operands, out, err);
+    default: return kExitUsage;
+  }
+}
