@@ -445,6 +445,7 @@ void Host::DestroyImmediate(Object* target) {
 
 void Host::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
+  c->beingDestroyed_ = true;
   auto* b = dynamic_cast<Behaviour*>(c);
   if (b) StopAllRoutines(b);
   if (c->live_) {
