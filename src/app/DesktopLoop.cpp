@@ -9,15 +9,18 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/WindowHabits.h"
 #include "packs/DropImport.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/render/sdl/SdlRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/widgets/EventSystem.h"
@@ -76,6 +79,7 @@ class DesktopLoop {
   AppRuntime& app_;
   const DesktopLoopHooks& hooks_;
   Engine::Host& host_;
+  std::optional<WindowHabits> habits_;  // the window's size, place and keys
   std::shared_ptr<Engine::SdlWindow> window_;
   std::shared_ptr<Engine::SdlRenderer> renderer_;
   std::shared_ptr<Engine::UiPresenter> presenter_;
@@ -95,7 +99,8 @@ class DesktopLoop {
 
 bool DesktopLoop::Open() {
   std::string error;
-  window_ = Engine::SdlWindow::Create({}, error);
+  habits_.emplace(Engine::PreferenceStore::Shared());
+  window_ = Engine::SdlWindow::Create(habits_->OpenOptions(), error);
   if (!window_) {
     Engine::Log::Error("Cannot open the app window: " + error);
     return false;
@@ -115,7 +120,9 @@ bool DesktopLoop::Open() {
 
 void DesktopLoop::HandleEvent(const Engine::WindowEvent& e) {
   Engine::EventSystem& events = Engine::EventSystem::For(host_);
-  switch (e.type) {
+  const WindowHabits::Outcome habit = habits_->Handle(e, *window_, events);
+  if (habit == WindowHabits::Outcome::Quit) running_ = false;
+  switch (habit == WindowHabits::Outcome::NotMine ? e.type : Engine::WindowEvent::Type::None) {
     case Engine::WindowEvent::Type::Quit: running_ = false; break;
     case Engine::WindowEvent::Type::PointerDown:
       if (e.button == 1) events.PointerDown(ToScreen(e.position));
@@ -220,6 +227,7 @@ void DesktopLoop::Run() {
     if (idle && realClock) realClock->Idled(interval_.count());
     RunOneFrame();
   }
+  habits_->Save(*window_);
   wake_->alive = false;
   presenter_->Uninstall(host_);
   Engine::Log::Info(fmt::format("Window: {} frames, {} drawn", frames_, presenter_->FramesDrawn()));
