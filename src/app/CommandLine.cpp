@@ -183,9 +183,10 @@ constexpr const char* kExitStatusText = R"(
 Exit status:
   0  success
   1  failure: a file was not imported, a pack not removed or enabled, the game's data
-     folder not found, a script failed, the scene did not load
+     folder not found, a script failed, the scene did not load, the output could not be
+     written ("write error")
   2  bad usage: an unknown command or option, a bad value, a script or data folder that
-     cannot be used
+     cannot be used; "quillfen COMMAND --help" shows the page the hint names
 )";
 
 constexpr const char* kGameDirText =
@@ -234,10 +235,11 @@ Imports add-on packs into the game's data folder: .mcpack, .mcaddon, .mcworld an
 files, or a folder holding a pack (its manifest.json) or several. Prints one line per file with
 its outcome; failures go to standard error. A pack that is installed already at the same version
 counts as success ("already installed"). Packs larger than a few MB show a progress line when
-standard error is a terminal.
+standard error is a terminal (plain lines, one a second, with TERM=dumb).
 
 Options:
-  --notify                 also show the outcome in a desktop message, one line per file
+  --notify                 also show the outcome in a desktop message, one line per file (a
+                           notification, else a message box)
 )") + kGameVersionText + kPackOptionsText + kExitStatusText;
 }
 
@@ -435,6 +437,14 @@ void ApplyDefaults(CommandLine& cl) {
 }
 
 }  // namespace
+
+std::string CommandNamedIn(const std::vector<std::string>& args) {
+  const std::vector<std::string> first = CommandFirst(args);
+  if (first.empty()) return {};
+  for (const Command& c : kCommands)
+    if (first[0] == c.name) return c.name;
+  return {};
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   const std::vector<std::string> args = CommandFirst(given);
