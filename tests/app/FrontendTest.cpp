@@ -194,6 +194,22 @@ TEST(Frontend, PackCommandsLoadNoWindowAudioNetworkOrFontLibrary) {
   }
 }
 
+// The HTTP client, the sound mixer and the decoders of formats other than PNG open their
+// libraries when first used; a run that uses none of them (no request, no sound, PNG pictures)
+// loads none.
+TEST(Frontend, TheAppStartsWithoutTheLibrariesOfWhatItDoesNotUse) {
+  QfTest::TempDir tmp;
+  const fs::path script = tmp.Path() / "frames.txt";
+  QfTest::WriteBytes(script, "wait 1\n");
+  Outcome r = RunFront({"--headless", "--data-dir", (tmp.Path() / "data").string(), "--game-dir", tmp.Path().string(),
+                        "--script", script.string()},
+                       {"LD_DEBUG=libs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("quillfen-app")) << "LD_DEBUG follows the app program";
+  for (const char* lib : {"libcurl", "libSDL2_mixer", "libSDL2_image"})
+    EXPECT_THAT(r.err, Not(HasSubstr(lib))) << "the app loads " << lib << " without using it";
+}
+
 TEST(Frontend, ImportOfAnInstalledPackIsSuccessAndSaysSo) {
   QfTest::TempDir tmp;
   fs::path game = tmp.Path() / "com.mojang";
