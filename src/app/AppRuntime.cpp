@@ -7,6 +7,7 @@
 #include "app/DesktopUrlOpener.h"
 #include "app/Frontend.h"
 #include "app/ScriptRunner.h"
+#include "app/KeyScriptCommands.h"
 #include "app/WidgetScriptCommands.h"
 #include "core/Bootstrapper.h"
 #include "core/CoreComponents.h"
@@ -27,7 +28,12 @@
 #include "navigation/LoaderComponents.h"
 #include "screens/ScreenComponents.h"
 #include "ui/UiComponents.h"
+#include "navigation/PackWindows.h"
 #include "navigation/WindowsManager.h"
+#include "packs/DropImport.h"
+#include "packs/PackComponents.h"
+#include "packs/PackLibrary.h"
+#include "platform/chooser/FolderChooser.h"
 #include "core/ServiceLocator/Example.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
@@ -66,6 +72,8 @@ void RegisterAllComponents(Engine::TypeRegistry& registry) {
   RegisterAdsManagerComponents(registry);
   Quillfen::RegisterAdScreenComponents(registry);
   registry.Register<Quillfen::WindowsManager>();
+  Quillfen::RegisterPackComponents(registry);
+  registry.Register<Quillfen::PackWindows>();
   Language::RegisterPhraseComponents(registry);
   Language::RegisterLocalizationComponents(registry);
 }
@@ -114,15 +122,49 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   host_->AddStage(Engine::FrameStage::EndOfFrame, "PreferenceStore.Flush", [this] { prefs_->FlushIfDirty(); });
   Engine::TestAdNetwork::UseProfile(profile);
 
-  desktopBridge_ = std::make_unique<DesktopBridge>(*host_, PluginSettingsFrom(options));
+  // The folder chosen in the app counts unless the command line names one.
+  Engine::GamePluginSettings pluginSettings = PluginSettingsFrom(options);
+  const bool gameDirGiven = !options.gameDir.empty();
+  if (!gameDirGiven) {
+    std::string chosen = prefs_->GetString(Quillfen::PackLibrary::kGameDirKey);
+    if (!chosen.empty()) pluginSettings.gameDir = chosen;
+  }
+  desktopBridge_ = std::make_unique<DesktopBridge>(*host_, pluginSettings);
+  Quillfen::PackLibrary& packs = Quillfen::PackLibrary::Current();
+  packs.Configure(pluginSettings, gameDirGiven);
+  packs.SetGameDirListener([this](const fs::path& gameDir) { desktopBridge_->SetGameDir(gameDir); });
+  // Headless runs answer the folder chooser from the script (chooser-answer).
+  if (facts.headless) {
+    chooser_ = std::make_shared<Engine::StandInFolderChooser>();
+    Engine::FolderChooser::Use(chooser_);
+  }
 
   RegisterAllComponents(registry_);
   AddAfterLoadHooks(*host_);
   RegisterHostScriptCommands(commands_, out);
   RegisterWidgetScriptCommands(commands_);
+  RegisterKeyScriptCommands(commands_);
+  RegisterPackScriptCommands();
+}
+
+void AppRuntime::RegisterPackScriptCommands() {
+  // Runs no frame: the saving popup is up until the next command runs one.
+  commands_.Add("drop", [](ScriptContext&, const std::vector<std::string>& args) {
+    if (args.empty()) throw ScriptError("usage: drop PATH...");
+    // As a desktop hands dropped files over: by absolute paths.
+    std::vector<std::string> files;
+    for (const std::string& a : args) files.push_back(fs::absolute(a).string());
+    Quillfen::DropImport::Start(std::move(files));
+  });
+  commands_.Add("chooser-answer", [this](ScriptContext&, const std::vector<std::string>& args) {
+    if (args.size() != 1) throw ScriptError("usage: chooser-answer FOLDER|cancel");
+    if (!chooser_) throw ScriptError("chooser-answer: only headless runs have the stand-in folder chooser");
+    chooser_->Answer(args[0] == "cancel" ? fs::path() : fs::absolute(args[0]));
+  });
 }
 
 AppRuntime::~AppRuntime() {
+  if (chooser_) Engine::FolderChooser::Use(nullptr);
   desktopBridge_.reset();
   host_.reset();  // components may still write preferences while they are destroyed
   if (prefs_) prefs_->FlushIfDirty();

@@ -19,6 +19,10 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/scene/TypeRegistry.h"
 
+namespace Engine {
+class StandInFolderChooser;
+}
+
 class AppRuntime {
  public:
   explicit AppRuntime(const CommandLine& options, std::ostream& out);
@@ -33,6 +37,8 @@ class AppRuntime {
   bool RunScript(const std::string& text, const std::string& name, std::ostream& err);
 
  private:
+  void RegisterPackScriptCommands();
+
   CommandLine options_;
   std::unique_ptr<Engine::PreferenceStore> prefs_;
   std::unique_ptr<Engine::HttpClient> http_;
@@ -41,6 +47,7 @@ class AppRuntime {
   std::unique_ptr<DesktopBridge> desktopBridge_;
   Engine::TypeRegistry registry_;
   ScriptCommands commands_;
+  std::shared_ptr<Engine::StandInFolderChooser> chooser_;  // headless runs only
 };
 
 // Every component type of the platform and the app, by name, for scene files.

@@ -98,3 +98,6 @@ DesktopBridge::~DesktopBridge() {
   state_->plugin.reset();
 }
 
+void DesktopBridge::SetGameDir(const std::filesystem::path& gameDir) {
+  if (state_->plugin) state_->plugin->SetGameDir(gameDir);
+}

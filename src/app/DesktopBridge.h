@@ -40,6 +40,8 @@ class DesktopBridge {
   DesktopBridge& operator=(const DesktopBridge&) = delete;
 
   Engine::Jni::InProcessJava& Java() { return *java_; }
+  // Main thread: the game folder the plugin and the opener use from now on.
+  void SetGameDir(const std::filesystem::path& gameDir);
 
   struct State;
 

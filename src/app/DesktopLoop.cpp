@@ -11,10 +11,13 @@
 
 #include <fmt/format.h>
 
+#include "app/WindowHabits.h"
+#include "packs/DropImport.h"
 #include "platform/adsdk/TestAdScreen.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
 #include "platform/host/OutsideWork.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/render/sdl/SdlRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/tween/TweenSystem.h"
@@ -59,7 +62,8 @@ bool Busy(Engine::Host& host, const Engine::UiPresenter& presenter) {
 
 int RunDesktop(AppRuntime& app, const DesktopLoopHooks& hooks) {
   std::string error;
-  std::shared_ptr<Engine::SdlWindow> window = Engine::SdlWindow::Create({}, error);
+  WindowHabits habits(Engine::PreferenceStore::Shared());
+  std::shared_ptr<Engine::SdlWindow> window = Engine::SdlWindow::Create(habits.OpenOptions(), error);
   if (!window) {
     Engine::Log::Error("Cannot open the app window: " + error);
     return 1;
@@ -92,8 +96,13 @@ int RunDesktop(AppRuntime& app, const DesktopLoopHooks& hooks) {
 
   bool running = true;
   int extraFingers = 0;
+  // Files dropped together are imported as one set; one without a begin is a set of its own.
+  bool dropping = false;
+  std::vector<std::string> dropped;
   auto handle = [&](const Engine::WindowEvent& e) {
-    switch (e.type) {
+    const WindowHabits::Outcome habit = habits.Handle(e, *window, events);
+    if (habit == WindowHabits::Outcome::Quit) running = false;
+    switch (habit == WindowHabits::Outcome::NotMine ? e.type : Engine::WindowEvent::Type::None) {
       case Engine::WindowEvent::Type::Quit: running = false; break;
       case Engine::WindowEvent::Type::PointerDown:
         if (e.button == 1) events.PointerDown(toScreen(e.position));
@@ -116,6 +125,15 @@ int RunDesktop(AppRuntime& app, const DesktopLoopHooks& hooks) {
         presenter->Invalidate();
         break;
       case Engine::WindowEvent::Type::Exposed: presenter->Invalidate(); break;
+      case Engine::WindowEvent::Type::DropBegin: dropping = true; break;
+      case Engine::WindowEvent::Type::DropFile:
+        dropped.push_back(e.path);
+        if (!dropping) Quillfen::DropImport::Start(std::exchange(dropped, {}));
+        break;
+      case Engine::WindowEvent::Type::DropComplete:
+        dropping = false;
+        Quillfen::DropImport::Start(std::exchange(dropped, {}));
+        break;
       default: break;
     }
     // A held Ctrl key puts a second finger on the screen (the screens ignore multi-finger taps).
@@ -178,6 +196,7 @@ int RunDesktop(AppRuntime& app, const DesktopLoopHooks& hooks) {
       Engine::Log::Info(fmt::format("Window: first frame shown ({}, {})", window->DriverName(), renderer->BackendName()));
     }
   }
+  habits.Save(*window);
   loopAlive = false;
   presenter->Uninstall(host);
   Engine::Log::Info(fmt::format("Window: {} frames, {} drawn", frames, presenter->FramesDrawn()));

@@ -1,4 +1,6 @@
-// The desktop host: a real window, real time, the mouse as a finger and Escape as the back key.
+// The desktop host: a real window, real time, the mouse as a finger and Escape as the back key;
+// the keyboard's focus keys and the window's habits (its place kept, Ctrl+Q, F11) are
+// WindowHabits'.
 //
 // Frames run while something moves (a frame drew, a tween plays, a test ad counts down, outside
 // work is in flight) at the display's rate; otherwise the loop sleeps in the window's event wait

@@ -2,6 +2,7 @@
 
 #include "core/SoundsManager.h"
 #include "localization/LanguagePopup.h"
+#include "packs/IPackWindows.h"
 #include "platform/host/Input.h"
 #include "platform/phrases/PhraseTable.h"
 
@@ -14,6 +15,7 @@ void MainMenu::OnCreate() {
   if (languageBtn) languageBtn->onClick.AddListener(this, [this] { ShowLanguageScreen(); });
   if (soundBtn) soundBtn->onValueChanged.AddListener(this, [this](bool isOn) { SoundToggleClick(isOn); });
   if (privacyBtn) privacyBtn->onClick.AddListener(this, [this] { ShowPrivacyScreen(); });
+  if (myPacksBtn) myPacksBtn->onClick.AddListener(this, [this] { ShowMyPacks(); });
   Language::LanguagePopup::OnLanguageChanged.AddListener(this, [this] { UpdateLangButton(); });
 }
 
@@ -31,6 +33,7 @@ void MainMenu::OnDestroy() {
   if (languageBtn) languageBtn->onClick.RemoveAllListeners();
   if (soundBtn) soundBtn->onValueChanged.RemoveAllListeners();
   if (privacyBtn) privacyBtn->onClick.RemoveAllListeners();
+  if (myPacksBtn) myPacksBtn->onClick.RemoveAllListeners();
   Language::LanguagePopup::OnLanguageChanged.RemoveListener(this);
 }
 
@@ -58,6 +61,12 @@ void MainMenu::ShowPrivacyScreen() {
   if (IgnoresTap()) return;
   soundsManager->PlayClick();
   windowsManager->ShowPolicyScreen(nullptr);
+}
+
+void MainMenu::ShowMyPacks() {
+  if (IgnoresTap()) return;
+  soundsManager->PlayClick();
+  if (auto* packWindows = IPackWindows::Find()) packWindows->ShowMyPacksScreen();
 }
 
 void MainMenu::SoundToggleClick(bool isOn) {

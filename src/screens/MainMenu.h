@@ -1,5 +1,5 @@
-// The home screen: buttons to the mod list (through the watch-ad popup), the help screen, the
-// language screen and the privacy policy; a sound switch; and a picture of the phrase table's
+// The home screen: buttons to the mod list (through the watch-ad popup), My packs, the help
+// screen, the language screen and the privacy policy; a sound switch; and a picture of the phrase table's
 // current language (Russian, Indonesian, else English), refreshed on each language change.
 //
 // The navigation buttons ignore taps with two or more fingers on the screen and while the
@@ -25,13 +25,15 @@ class MainMenu : public BasePopup {
         .Field("privacyBtn", &MainMenu::privacyBtn)
         .Field("ruLangImage", &MainMenu::ruLangImage)
         .Field("enLangImage", &MainMenu::enLangImage)
-        .Field("idLangImage", &MainMenu::idLangImage);
+        .Field("idLangImage", &MainMenu::idLangImage)
+        .Field("myPacksBtn", &MainMenu::myPacksBtn);
   }
 
   void ToModDescriptions();
   void ShowManual();
   void ShowLanguageScreen();
   void ShowPrivacyScreen();
+  void ShowMyPacks();
   void SoundToggleClick(bool isOn);
   // Shows exactly one of the three language pictures.
   void UpdateLangButton();
@@ -52,6 +54,7 @@ class MainMenu : public BasePopup {
   Engine::Ref<Engine::Image> ruLangImage;
   Engine::Ref<Engine::Image> enLangImage;
   Engine::Ref<Engine::Image> idLangImage;
+  Engine::Ref<Engine::Button> myPacksBtn;  // may be absent
 };
 
 }  // namespace Quillfen

@@ -103,6 +103,8 @@ TEST(Frontend, BadInputsExitTwoWithOneLineOnStandardError) {
       {{"enable", "Solo"}, "enable needs --world NAME", {}, "enable"},
       {{"check"}, "check needs at least one FILE", {}, "check"},
       {{"--game-version", "new"}, "--game-version is a version such as 1.21.80 or 1.21.80.3, not 'new'"},
+      {{"import", "--name-encoding", "klingon", "a.mcpack"},
+       "--name-encoding is an encoding such as CP866, CP437 or GBK (iconv -l lists them), not 'klingon'", {}, "import"},
   };
   for (const Case& c : cases) {
     Outcome r = RunFront(c.args, c.env);
@@ -250,6 +252,29 @@ TEST(Frontend, GameVersionAsTheLauncherListsItIsComparedByItsThreeNumbers) {
     EXPECT_THAT(r.err, HasSubstr("\"Newer\" needs game version 1.21.81 or newer, but the game is version 1.21.80.3"))
         << version;
   }
+}
+
+// A Russian Windows stores "камень" as CP866 without saying so: guessed without the option (and
+// said), forced with it.
+TEST(Frontend, NameEncodingIsGuessedAndSaidOrForced) {
+  QfTest::TempDir tmp;
+  fs::path game = tmp.Path() / "com.mojang";
+  fs::create_directories(game);
+  QfTest::ManifestFields f;
+  f.name = "Stones";
+  const fs::path file = tmp.Path() / "stones.mcpack";
+  QfTest::RawZipOptions explorer;
+  explorer.madeBy = 0x0014;
+  QfTest::WriteBytes(file, QfTest::RawZip({QfTest::RawEntry("manifest.json", QfTest::Manifest(f)),
+                                           QfTest::RawEntry("textures/\xAA\xA0\xAC\xA5\xAD\xEC.png", "png")},
+                                          explorer));
+  Outcome guessed = RunFront({"check", "--game-dir", game.string(), file.string()}, {"LC_ALL=ru_RU.UTF-8"});
+  EXPECT_EQ(guessed.status, 0) << guessed.err;
+  EXPECT_THAT(guessed.out + guessed.err, HasSubstr("read as CP866 (Cyrillic), as the system's language suggests"));
+  Outcome forced = RunFront({"import", "--game-dir", game.string(), "--name-encoding", "866", file.string()});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_THAT(forced.out + forced.err, Not(HasSubstr("encoding")));
+  EXPECT_TRUE(fs::exists(game / "resource_packs/Stones/textures/камень.png"));
 }
 
 TEST(CommandLineForms, ValuesInlineOrApartOptionsBeforeTheCommandAndDoubleDash) {

@@ -67,6 +67,9 @@ std::string WouldDo(const ImportedItem& item, const fs::path& gameDir) {
   std::string where = item.path.lexically_relative(gameDir).string();
   std::string name = "\"" + item.name + "\"";
   if (item.kind == PackKind::World) return "would install the world " + name + " in " + std::string(KindFolder(item.kind));
+  if (!item.broughtBy.empty()) return fmt::format("{} {} comes with \"{}\"", name, item.version, item.broughtBy);
+  if (!item.keptVersion.empty())
+    return fmt::format("would keep {} {} in place of {}", name, item.keptVersion, item.version);
   if (item.alreadyInstalled) return name + " " + item.version + " is installed already";
   if (!item.replacedVersion.empty())
     return fmt::format("would update {} from {} to {} ({}) in {}", name, item.replacedVersion, item.version,
@@ -85,22 +88,37 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   }
   if (!GameFolderReady(settings.gameDir, options.gameDirDefaulted, err, options.notify)) return kExitFailed;
 
+  // One set: a pack's dependency may come from any of the files, and they go in together.
+  std::vector<fs::path> paths(files.begin(), files.end());
+  std::unique_ptr<ProgressLine> progress;
+  std::size_t shownFile = files.size();
+  ImportOptions importOptions;
+  importOptions.dryRun = options.dryRun;
+  importOptions.nameEncoding = options.nameEncoding;
+  if (options.progress)
+    importOptions.progress = [&](const ImportProgress& p) {
+      if (p.file >= files.size() || SizeOf(files[p.file]) < kProgressFromBytes) return;
+      if (p.file != shownFile) {
+        progress.reset();
+        progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(files[p.file]).filename().string()),
+                                                  options.plainProgress);
+        shownFile = p.file;
+      }
+      progress->Update(p);
+    };
+  importOptions.waiting = WaitingNotice(err, files.size() == 1 ? EscapeForTerminal(files[0]) : "quillfen",
+                                        settings.gameDir);
+  std::vector<ImportResult> results = ImportSet(paths, settings, importOptions);
+  progress.reset();
+
   int status = kExitOk;
   std::vector<std::string> notice;
   int failures = 0;
-  for (const std::string& file : files) {
+  const fs::path& gameDir = settings.gameDir;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    const ImportResult& result = results[i];
     const std::string shown = EscapeForTerminal(file);
-    std::unique_ptr<ProgressLine> progress;
-    if (options.progress && SizeOf(file) >= kProgressFromBytes)
-      progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(file).filename().string()),
-                                               options.plainProgress);
-    ImportOptions importOptions;
-    importOptions.dryRun = options.dryRun;
-    if (progress) importOptions.progress = [&](const ImportProgress& p) { progress->Update(p); };
-    importOptions.waiting = WaitingNotice(err, shown, settings.gameDir);
-    ImportResult result = Import(file, settings, importOptions);
-    if (progress) progress->Clear();
-    const fs::path& gameDir = settings.gameDir;
     for (const std::string& warning : result.warnings) {
       err << shown << ": warning: " << EscapeForTerminal(warning) << '\n';
       notice.push_back(fs::path(file).filename().string() + ": " + warning);

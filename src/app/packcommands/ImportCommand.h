@@ -25,6 +25,7 @@ struct ImportCommandOptions {
   bool plainProgress = false;
   // No folder was given: a missing one is reported with every place the default was looked for.
   bool gameDirDefaulted = false;
+  std::string nameEncoding;  // of unmarked zip names; chosen per archive when empty
 };
 
 int RunImportCommand(const std::vector<std::string>& files, const Engine::GamePluginSettings& settings, std::ostream& out,

@@ -90,7 +90,8 @@ GameObject* TestAdScreen::OpenBannerStrip(const std::string& name, const std::st
   GameObject* root = Root(name, 900);
   GameObject* strip = Child(root, "strip", {0, 0}, {1, 0}, {0, 0}, {0, 168});
   strip->AddComponent<Image>()->SetColor({0.85f, 0.85f, 0.2f, 1});
-  strip->AddComponent<Button>();
+  // An ad strip beside every page, not a control of one: out of the keyboard's Tab order.
+  strip->AddComponent<Button>()->SetNavigable(false);
   Label(strip, "label", label, 48, {0, 0}, {1, 1})->SetColor({0.1f, 0.1f, 0.1f, 1});
   return root;
 }

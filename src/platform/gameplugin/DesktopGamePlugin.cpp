@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/gameplugin/ChildProcesses.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/host/Log.h"
 #include "platform/host/OutsideWork.h"
@@ -140,8 +141,10 @@ DesktopGamePlugin::~DesktopGamePlugin() {
 }
 
 void DesktopGamePlugin::Init() {
-  Log::Info("Game plugin: game folder " + settings_.gameDir.string() +
-            (IsMcpeInstalled() ? "" : " (not found)"));
+  const bool found = IsMcpeInstalled();
+  Log::Info("Game plugin: game folder " + settings_.gameDir.string() + (found ? "" : " (not found)"));
+  // A change that a killed import or command left is completed or undone before anything else.
+  if (found) SettleGameFolderIfFree(settings_.gameDir);
 }
 
 void DesktopGamePlugin::SetCallbacks(std::shared_ptr<Callback> callback) {
@@ -172,8 +175,8 @@ void DesktopGamePlugin::ApplyMod(const std::string& path, const std::string& sav
   OutsideWork::Token token;
   std::thread thread;
   try {
-    thread = std::thread([this, path, saveName, finished, token = std::move(token)]() mutable {
-      Import(path, saveName);
+    thread = std::thread([this, path, saveName, settings = settings_, finished, token = std::move(token)]() mutable {
+      Import(path, saveName, settings);
       token.Release();
       finished->store(true);
     });
@@ -186,8 +189,10 @@ void DesktopGamePlugin::ApplyMod(const std::string& path, const std::string& sav
   workers_.push_back({std::move(thread), std::move(finished)});
 }
 
-void DesktopGamePlugin::Import(const std::string& path, const std::string& saveName) {
-  ImportResult result = ImportFile(path, saveName, settings_);
+void DesktopGamePlugin::SetGameDir(const std::filesystem::path& gameDir) { settings_.gameDir = gameDir; }
+
+void DesktopGamePlugin::Import(const std::string& path, const std::string& saveName, const GamePluginSettings& settings) {
+  ImportResult result = ImportFile(path, saveName, settings);
   for (const std::string& warning : result.warnings) Log::Warning("Importing " + path + ": " + warning);
   // The same packs at the same or newer versions are in place already: the mod is installed,
   // and a retry could change nothing.

@@ -55,6 +55,8 @@ class DesktopGamePlugin {
   void OpenAppByName(const std::string& name);
 
   const GamePluginSettings& Settings() const { return settings_; }
+  // Main thread: the folder later imports and questions use; an import under way keeps its own.
+  void SetGameDir(const std::filesystem::path& gameDir);
 
  private:
   struct Worker {
@@ -63,7 +65,7 @@ class DesktopGamePlugin {
   };
   std::shared_ptr<Callback> CurrentCallback();
   void JoinFinished();
-  void Import(const std::string& path, const std::string& saveName);  // on a worker
+  void Import(const std::string& path, const std::string& saveName, const GamePluginSettings& settings);  // on a worker
 
   GamePluginSettings settings_;
   std::mutex mutex_;

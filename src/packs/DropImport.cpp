@@ -1,0 +1,65 @@
+#include "packs/DropImport.h"
+
+#include "core/Contracts/IWindowsManager.h"
+#include "core/ServiceLocator/ServiceLocatorManager.h"
+#include "packs/IPackWindows.h"
+#include "packs/PackTexts.h"
+#include "platform/host/Log.h"
+#include "platform/host/PerHost.h"
+
+namespace Quillfen::DropImport {
+namespace {
+
+struct State {
+  bool importing = false;
+  std::vector<std::string> next;
+};
+Engine::PerHost<State> state;
+
+Engine::Ref<IWindowsManager> WindowsManager() {
+  return Packages::ServiceLocator::ServiceLocatorManager::Instance().Resolve<IWindowsManager>();
+}
+
+void Finished(const std::vector<DroppedFileResult>& results) {
+  state->importing = false;
+  if (auto wm = WindowsManager()) wm->HideSavingPopup();
+  bool ok = !results.empty();
+  for (const auto& r : results) ok = ok && r.ok;
+  if (auto* windows = IPackWindows::Find()) windows->ShowResultPopup(ok, Summary(results));
+  if (!state->next.empty()) {
+    std::vector<std::string> files;
+    files.swap(state->next);
+    Start(std::move(files));
+  }
+}
+
+}  // namespace
+
+std::string Summary(const std::vector<DroppedFileResult>& results) {
+  std::string text;
+  for (const DroppedFileResult& r : results) {
+    std::string names;
+    for (const std::string& n : r.packs) names += (names.empty() ? "" : ", ") + ("\"" + n + "\"");
+    // Without names (already installed) the importer's own sentence says what happened.
+    std::string line = !r.ok            ? PackTexts::Phrase("import_failed", {r.file, r.message})
+                       : names.empty() ? PackTexts::Phrase("import_note", {r.file, r.message})
+                                       : PackTexts::Phrase("import_done", {r.file, names});
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  return text;
+}
+
+void Start(std::vector<std::string> files) {
+  if (files.empty()) return;
+  if (state->importing) {
+    Engine::Log::Info("Dropped files wait for the import under way: " + std::to_string(files.size()));
+    state->next.insert(state->next.end(), files.begin(), files.end());
+    return;
+  }
+  state->importing = true;
+  for (const std::string& f : files) Engine::Log::Info("Dropped: " + f);
+  if (auto wm = WindowsManager()) wm->ShowSavingPopup();
+  PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> results) { Finished(results); });
+}
+
+}  // namespace Quillfen::DropImport

@@ -1,0 +1,73 @@
+// My packs: every behaviour, resource and skin pack, template and world in the game's folder,
+// sorted by kind and then name, each with its picture, name, version and kind, and a one-line
+// status. A tap on a row opens the pack's page.
+//
+// The folder is read on a worker each time the screen is shown, and again when a change or an
+// install elsewhere may have changed it; until the first answer the screen shows its loading
+// text. Rows are made a batch per frame, so the first ones are on screen at once even with
+// thousands of packs; they are named pack1 ... packN in the order shown. Without a game folder
+// the screen says so and offers to choose one. Rows, like the menu's buttons, ignore taps with
+// two or more fingers on the screen and while the screen's entrance or exit plays.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "packs/PackEntryBuilder.h"
+#include "packs/PackInventory.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/RectTransform.h"
+#include "platform/widgets/Text.h"
+#include "ui/BasePopup.h"
+
+namespace Quillfen {
+
+class MyPacksScreen : public BasePopup {
+ public:
+  static void Describe(Engine::FieldBuilder<MyPacksScreen>& f) {
+    f.Inherit<BasePopup>()
+        .Field("content", &MyPacksScreen::content)
+        .Field("loadingText", &MyPacksScreen::loadingText)
+        .Field("messageText", &MyPacksScreen::messageText)
+        .Field("chooseFolderBtn", &MyPacksScreen::chooseFolderBtn)
+        .Field("rowsPerFrame", &MyPacksScreen::rowsPerFrame);
+  }
+
+  void OnCloseEvent() override;
+  // Reads the folder again; the rows stay until the answer.
+  void Refresh();
+  void OnEntryTap(std::size_t index);
+  void ChooseFolder();
+
+  // What the screen shows: for tests and the benchmark.
+  const PackInventory* Inventory() const { return inventory_.get(); }
+  std::size_t RowCount() const { return rows_.size(); }
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnFrame() override;
+  void OnDestroy() override;
+
+ private:
+  void Fill(std::shared_ptr<const PackInventory> inventory);
+  void MakeRows(std::size_t upTo);
+  void UpdateRow(std::size_t index);
+  void UpdateTexts();
+  bool IgnoresTap() const;
+
+  Engine::Ref<Engine::RectTransform> content;
+  Engine::Ref<Engine::GameObject> loadingText;
+  Engine::Ref<Engine::Text> messageText;
+  Engine::Ref<Engine::Button> chooseFolderBtn;
+  int rowsPerFrame = 40;
+
+  std::shared_ptr<const PackInventory> inventory_;
+  std::vector<PackEntryView> rows_;
+  std::size_t shownRows_ = 0;   // rows filled from inventory_
+  std::uint64_t reading_ = 0;   // the answer that counts; older ones are dropped
+};
+
+}  // namespace Quillfen

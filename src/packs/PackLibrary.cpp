@@ -1,0 +1,165 @@
+#include "packs/PackLibrary.h"
+
+#include <system_error>
+
+#include "platform/gameplugin/PackImporter.h"
+#include "platform/gameplugin/PackManager.h"
+#include "platform/host/Log.h"
+#include "platform/host/OutsideWork.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace Quillfen {
+namespace {
+
+Engine::PerHost<PackLibrary> library;
+Engine::PerHostEvent<> changed;
+
+}  // namespace
+
+PackLibrary& PackLibrary::Current() { return *library; }
+Engine::PerHostEvent<>& PackLibrary::Changed() { return changed; }
+
+PackLibrary::~PackLibrary() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& w : workers)
+    if (w.thread.joinable()) w.thread.join();
+}
+
+void PackLibrary::Configure(Engine::GamePluginSettings settings, bool gameDirGiven) {
+  settings_ = std::move(settings);
+  gameDirGiven_ = gameDirGiven;
+}
+
+bool PackLibrary::GameFolderExists() const {
+  std::error_code ec;
+  return std::filesystem::is_directory(settings_.gameDir, ec);
+}
+
+void PackLibrary::ChooseGameDir(const std::filesystem::path& folder) {
+  if (auto* prefs = Engine::PreferenceStore::Shared()) prefs->SetString(kGameDirKey, folder.string());
+  if (gameDirGiven_) {
+    Engine::Log::Info("Game folder chosen: " + folder.string() + " (kept for later; --game-dir is used now)");
+  } else {
+    settings_.gameDir = folder;
+    Engine::Log::Info("Game folder chosen: " + folder.string());
+    if (onGameDirChanged_) onGameDirChanged_(folder);
+  }
+  NotifyChanged();
+}
+
+void PackLibrary::NotifyChanged() { changed.Invoke(); }
+
+void PackLibrary::JoinFinished() {
+  std::lock_guard lock(mutex_);
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (*it->finished) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// The job runs on a worker and returns what the main thread runs with its answer.
+void PackLibrary::Start(std::function<std::function<void()>()> job) {
+  JoinFinished();
+  Engine::Host& host = Engine::Host::Current();
+  auto finished = std::make_shared<bool>(false);
+  Engine::OutsideWork::Token token;
+  auto run = [this, &host, job = std::move(job), finished, token = std::move(token)]() mutable {
+    std::function<void()> answer;
+    try {
+      answer = job();
+    } catch (const std::exception& e) {
+      std::string what = e.what();
+      answer = [what] { Engine::Log::Error("Pack screens: " + what); };
+    }
+    // Posted before the token goes, so a headless run sees the answer in the very next frame.
+    host.Queue().Post(std::move(answer));
+    std::lock_guard lock(mutex_);
+    *finished = true;
+    token.Release();
+  };
+  std::lock_guard lock(mutex_);
+  try {
+    workers_.push_back({std::thread(std::move(run)), finished});
+  } catch (const std::system_error& e) {
+    Engine::Log::Error(std::string("Pack screens: could not start a worker: ") + e.what());
+  }
+}
+
+void PackLibrary::Read(std::function<void(std::shared_ptr<const PackInventory>)> done) {
+  auto gameDir = settings_.gameDir;
+  auto version = settings_.gameVersion;
+  Start([gameDir, version, done = std::move(done)]() -> std::function<void()> {
+    auto inventory = std::make_shared<const PackInventory>(ReadPackInventory(gameDir, version));
+    return [done, inventory] { done(inventory); };
+  });
+}
+
+namespace {
+
+template <class Change>
+std::function<void()> Answer(Change&& change, std::function<void(PackChangeResult)> done) {
+  PackChangeResult result;
+  try {
+    result.lines = change();
+    result.ok = true;
+  } catch (const Engine::PackManagerError& e) {
+    result.message = e.what();
+  }
+  return [done = std::move(done), result = std::move(result)] {
+    for (const std::string& line : result.lines) Engine::Log::Info(line);
+    if (!result.ok) Engine::Log::Warning(result.message);
+    PackLibrary::NotifyChanged();
+    done(result);
+  };
+}
+
+}  // namespace
+
+void PackLibrary::Remove(const PackRow& pack, bool force, std::function<void(PackChangeResult)> done) {
+  auto gameDir = settings_.gameDir;
+  std::string query = pack.uuid;
+  Start([gameDir, query, force, done = std::move(done)]() mutable {
+    return Answer([&] { return Engine::RemovePacks(gameDir, {query}, force); }, std::move(done));
+  });
+}
+
+void PackLibrary::Enable(const PackRow& pack, const std::string& worldFolder, std::function<void(PackChangeResult)> done) {
+  auto gameDir = settings_.gameDir;
+  std::string query = pack.uuid;
+  Start([gameDir, query, worldFolder, done = std::move(done)]() mutable {
+    return Answer([&] { return Engine::EnablePacks(gameDir, worldFolder, {query}); }, std::move(done));
+  });
+}
+
+void PackLibrary::Import(std::vector<std::string> files, std::function<void(std::vector<DroppedFileResult>)> done) {
+  auto settings = settings_;
+  Start([settings, files = std::move(files), done = std::move(done)]() -> std::function<void()> {
+    std::vector<DroppedFileResult> results;
+    for (const std::string& file : files) {
+      DroppedFileResult r;
+      r.file = std::filesystem::path(file).filename().string();
+      Engine::ImportResult imported = Engine::Import(file, settings);
+      r.ok = imported.ok || imported.alreadyInstalled || imported.newerInstalled;
+      r.message = imported.message;
+      for (const auto& item : imported.items) r.packs.push_back(item.name);
+      for (const std::string& w : imported.warnings) Engine::Log::Warning("Importing " + file + ": " + w);
+      results.push_back(std::move(r));
+    }
+    return [done, results = std::move(results)] {
+      for (const auto& r : results)
+        (r.ok ? Engine::Log::Info : Engine::Log::Warning)((r.ok ? "Imported " : "Could not import ") + r.file + ": " + r.message);
+      PackLibrary::NotifyChanged();
+      done(results);
+    };
+  });
+}
+
+}  // namespace Quillfen
