@@ -90,7 +90,13 @@ std::vector<const InstalledEntry*> MatchInstalled(const std::vector<InstalledEnt
   };
   const std::string lower = Ascii::Lower(query);
   if (pick([&](const InstalledEntry& e) { return !e.uuid.empty() && e.uuid == lower; })) return found;
-  if (pick([&](const InstalledEntry& e) { return e.folder.filename() == query; })) return found;
+  // The folder's last component, without making a path of it for each of thousands of entries.
+  auto folderName = [](const InstalledEntry& e) {
+    const std::string_view full = e.folder.native();
+    const std::size_t slash = full.rfind('/');
+    return slash == std::string_view::npos ? full : full.substr(slash + 1);
+  };
+  if (pick([&](const InstalledEntry& e) { return folderName(e) == query; })) return found;
   if (pick([&](const InstalledEntry& e) { return e.name == query; })) return found;
   pick([&](const InstalledEntry& e) { return Ascii::Lower(e.name) == lower; });
   return found;
