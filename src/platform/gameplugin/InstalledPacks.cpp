@@ -370,7 +370,7 @@ std::vector<FileStamp> ManifestStamps(int dirFd, const std::vector<std::string>&
 }
 
 void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFolder, bool development,
-                bool withDamaged, PackIndex& index, std::vector<InstalledPack>& out) {
+                bool withDamaged, PackIndex& index, const std::function<void(InstalledPack&)>& each) {
   const fs::path dir = gameDir / kindFolder;
   UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.Get() < 0) return;
@@ -389,7 +389,6 @@ void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFol
   keyPrefix += '\t';
   index.Listing(keyPrefix);
   const std::vector<FileStamp> stamps = ManifestStamps(dirFd.Get(), folders);
-  out.reserve(out.size() + folders.size());
   std::string key;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     const std::string& folder = folders[i];
@@ -402,7 +401,7 @@ void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFol
       cached.kind = kind;
       cached.path = dir / folder;
       cached.development = development;
-      out.push_back(std::move(cached));
+      each(cached);
       continue;
     }
     IndexRecord record;
@@ -423,7 +422,7 @@ void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFol
       pack.shownName = folder;
     }
     index.Put(key, record);
-    if (pack.damage.empty() || withDamaged) out.push_back(std::move(pack));
+    if (pack.damage.empty() || withDamaged) each(pack);
   }
 }
 
@@ -437,17 +436,22 @@ std::string_view DevelopmentFolder(PackKind kind) {
   }
 }
 
-std::vector<InstalledPack> ListInstalledPacks(const fs::path& gameDir, const std::vector<PackKind>& kinds,
-                                              const PackListing& how) {
+void ForEachInstalledPack(const fs::path& gameDir, const std::vector<PackKind>& kinds, const PackListing& how,
+                          const std::function<void(InstalledPack&)>& each) {
   PackIndex index(how.indexFile, gameDir);
-  std::vector<InstalledPack> packs;
   for (PackKind kind : kinds) {
     if (kind == PackKind::World) continue;
-    ListFolder(gameDir, kind, KindFolder(kind), false, how.damaged, index, packs);
+    ListFolder(gameDir, kind, KindFolder(kind), false, how.damaged, index, each);
     if (how.development && !DevelopmentFolder(kind).empty())
-      ListFolder(gameDir, kind, DevelopmentFolder(kind), true, how.damaged, index, packs);
+      ListFolder(gameDir, kind, DevelopmentFolder(kind), true, how.damaged, index, each);
   }
   index.Save();
+}
+
+std::vector<InstalledPack> ListInstalledPacks(const fs::path& gameDir, const std::vector<PackKind>& kinds,
+                                              const PackListing& how) {
+  std::vector<InstalledPack> packs;
+  ForEachInstalledPack(gameDir, kinds, how, [&](InstalledPack& pack) { packs.push_back(std::move(pack)); });
   return packs;
 }
 
