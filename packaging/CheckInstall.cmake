@@ -28,7 +28,9 @@ macro(fail text)
 endmacro()
 
 # Files a desktop, a package manager and the app itself look for.
-set(required bin/quillfen share/quillfen/assets/scene.json share/quillfen/assets/phrases.csv
+set(required bin/quillfen libexec/quillfen/quillfen-app
+    share/quillfen/assets/scene.json share/quillfen/assets/phrases.csv share/quillfen/assets/icons/quillfen.png
+    share/doc/quillfen/copyright share/doc/quillfen/changelog.Debian.gz
     share/applications/${id}.desktop share/applications/${id}.import.desktop
     share/mime/packages/${id}.xml share/metainfo/${id}.metainfo.xml
     share/icons/hicolor/scalable/apps/${id}.svg)

@@ -1,17 +1,19 @@
 // Zips files into an add-on archive that depends on nothing but their names and contents: every
-// entry gets the same time stamp, mode 0644 and owner 0, in the order given. (`cmake -E tar`
-// also stores each source file's access and change times, so its archives differ from one
-// checkout, or one build, to the next.) A build-time tool; the app never runs it.
+// entry gets the same time stamp, mode 0644 and no owner, in the order given, deflated. (`cmake
+// -E tar` also stores each source file's access and change times, so its archives differ from
+// one checkout, or one build, to the next.) A build-time tool; the app never runs it. It needs
+// only zlib, so building the app needs no archive library.
 //
 //   qf_pack_zip OUT.zip DIR MTIME FILE...   FILE paths are relative to DIR and stored as given
-#include <archive.h>
-#include <archive_entry.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,35 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>((v >> 8) & 0xff);
+}
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xffff);
+  Put16(out, v >> 16);
+}
+
+// Raw deflate (no zlib header), as zip method 8 stores it.
+bool Deflate(const std::vector<char>& in, std::string& out) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, static_cast<uLong>(in.size())));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return status == Z_STREAM_END;
+}
+
+struct Entry {
+  std::string name;
+  std::uint32_t crc = 0, packedSize = 0, size = 0, offset = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,43 +62,89 @@ int main(int argc, char** argv) {
   const long long mtime = std::strtoll(argv[3], &end, 10);
   if (*argv[3] == '\0' || *end != '\0' || mtime < 0) return Fail(std::string("MTIME must be seconds since 1970, not '") + argv[3] + "'");
 
-  // The zip header's DOS time is local time: pin the zone, or the bytes follow the build machine's.
-  setenv("TZ", "UTC", 1);
-  tzset();
+  // The DOS time of a zip entry has no zone: UTC, or the bytes would follow the build machine's.
+  const std::time_t t = static_cast<std::time_t>(mtime);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  if (tm.tm_year < 80) return Fail("MTIME must be in 1980 or later");
+  const unsigned dosTime = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
+  const unsigned dosDate = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
 
-  const std::string partial = out + ".partial";
-  archive* zip = archive_write_new();
-  archive_write_set_format_zip(zip);
-  archive_write_zip_set_compression_deflate(zip);
-  if (archive_write_open_filename(zip, partial.c_str()) != ARCHIVE_OK) {
-    std::string error = archive_error_string(zip);
-    archive_write_free(zip);
-    return Fail("cannot write " + partial + ": " + error);
-  }
-  int status = 0;
-  for (int i = 4; i < argc && status == 0; ++i) {
-    const std::string name = argv[i];
-    std::ifstream in(dir + "/" + name, std::ios::binary);
+  std::string zip;
+  std::vector<Entry> entries;
+  for (int i = 4; i < argc; ++i) {
+    Entry e;
+    e.name = argv[i];
+    std::ifstream in(dir + "/" + e.name, std::ios::binary);
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      status = Fail("cannot read " + dir + "/" + name);
-      break;
-    }
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-    archive_entry_set_mtime(entry, static_cast<time_t>(mtime), 0);
-    if (archive_write_header(zip, entry) != ARCHIVE_OK ||
-        (!data.empty() && archive_write_data(zip, data.data(), data.size()) != static_cast<la_ssize_t>(data.size())))
-      status = Fail("cannot add " + name + ": " + archive_error_string(zip));
-    archive_entry_free(entry);
+    if (!in.is_open() || (!in.good() && !in.eof())) return Fail("cannot read " + dir + "/" + e.name);
+    std::string packed;
+    if (!Deflate(data, packed)) return Fail("cannot compress " + e.name);
+    if (data.size() > std::numeric_limits<std::uint32_t>::max() / 2 || zip.size() + packed.size() > std::numeric_limits<std::uint32_t>::max() / 2)
+      return Fail("the archive would be too large for a plain zip: " + e.name);
+    e.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    e.size = static_cast<std::uint32_t>(data.size());
+    e.packedSize = static_cast<std::uint32_t>(packed.size());
+    e.offset = static_cast<std::uint32_t>(zip.size());
+    Put32(zip, 0x04034b50);
+    Put16(zip, 20);  // version needed: deflate
+    Put16(zip, 0x0800);  // names are UTF-8
+    Put16(zip, 8);
+    Put16(zip, dosTime);
+    Put16(zip, dosDate);
+    Put32(zip, e.crc);
+    Put32(zip, e.packedSize);
+    Put32(zip, e.size);
+    Put16(zip, static_cast<unsigned>(e.name.size()));
+    Put16(zip, 0);
+    zip += e.name;
+    zip += packed;
+    entries.push_back(std::move(e));
   }
-  if (archive_write_close(zip) != ARCHIVE_OK && status == 0) status = Fail(std::string("cannot finish ") + partial + ": " + archive_error_string(zip));
-  archive_write_free(zip);
+  const std::uint32_t directoryStart = static_cast<std::uint32_t>(zip.size());
+  for (const Entry& e : entries) {
+    Put32(zip, 0x02014b50);
+    Put16(zip, (3 << 8) | 20);  // made on Unix, so the external attributes carry the mode
+    Put16(zip, 20);
+    Put16(zip, 0x0800);
+    Put16(zip, 8);
+    Put16(zip, dosTime);
+    Put16(zip, dosDate);
+    Put32(zip, e.crc);
+    Put32(zip, e.packedSize);
+    Put32(zip, e.size);
+    Put16(zip, static_cast<unsigned>(e.name.size()));
+    Put16(zip, 0);  // extra
+    Put16(zip, 0);  // comment
+    Put16(zip, 0);  // disk
+    Put16(zip, 0);  // internal attributes
+    Put32(zip, 0100644u << 16);
+    Put32(zip, e.offset);
+    zip += e.name;
+  }
+  if (entries.size() > 0xffff) return Fail("too many files for a plain zip");
+  const std::uint32_t directorySize = static_cast<std::uint32_t>(zip.size()) - directoryStart;
+  Put32(zip, 0x06054b50);
+  Put16(zip, 0);
+  Put16(zip, 0);
+  Put16(zip, static_cast<unsigned>(entries.size()));
+  Put16(zip, static_cast<unsigned>(entries.size()));
+  Put32(zip, directorySize);
+  Put32(zip, directoryStart);
+  Put16(zip, 0);
+
   // Only a complete archive takes the output's name, so a failed run leaves no half-written one.
-  if (status == 0 && std::rename(partial.c_str(), out.c_str()) != 0) status = Fail("cannot rename " + partial + " to " + out);
-  if (status != 0) std::remove(partial.c_str());
-  return status;
+  const std::string partial = out + ".partial";
+  std::FILE* f = std::fopen(partial.c_str(), "wb");
+  if (!f) return Fail("cannot write " + partial);
+  const bool written = std::fwrite(zip.data(), 1, zip.size(), f) == zip.size();
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(partial.c_str());
+    return Fail("cannot write " + partial);
+  }
+  if (std::rename(partial.c_str(), out.c_str()) != 0) {
+    std::remove(partial.c_str());
+    return Fail("cannot rename " + partial + " to " + out);
+  }
+  return 0;
 }

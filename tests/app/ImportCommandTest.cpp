@@ -55,7 +55,8 @@ TEST_F(ImportCommandTest, AFailureMakesItNonZeroAndGoesToStandardError) {
   auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 2u) << out.str();
   EXPECT_THAT(lines[0], StartsWith(a + ": Installed"));
-  EXPECT_THAT(lines[1], StartsWith(a + ": already installed, nothing changed: This pack is already installed"));
+  // The files of one command are one set: the same pack twice goes in once.
+  EXPECT_EQ(lines[1], a + ": \"Alpha\" 1.0.0 comes with \"a.mcpack\"");
   EXPECT_THAT(Lines(err.str()),
               ElementsAre(bad + ": not imported: The file is not a valid add-on: manifest.json is missing"));
 }
@@ -67,6 +68,48 @@ TEST_F(ImportCommandTest, AlreadyInstalledIsSuccess) {
   EXPECT_EQ(RunImportCommand({a}, settings_, out, err), 0);
   EXPECT_THAT(Lines(out.str()).back(), StartsWith(a + ": already installed, nothing changed"));
   EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ImportCommandTest, HalvesThatNeedEachOtherInOneCommandAndAnOlderHalfAreSuccess) {
+  const std::string bp = QfTest::FreshUuid(), rp = QfTest::FreshUuid();
+  auto half = [&](const std::string& file, const std::string& name, const std::string& uuid, const std::string& dep,
+                  const std::string& version) {
+    QfTest::ManifestFields f;
+    f.name = name;
+    f.uuid = uuid;
+    f.dependencies = {dep};
+    f.version = version;
+    fs::path p = tmp_.Path() / file;
+    QfTest::WriteBytes(p, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}}));
+    return p.string();
+  };
+  const std::string logic = half("logic.mcpack", "Logic", bp, rp, "[1, 0, 0]"),
+                    looks = half("looks.mcpack", "Looks", rp, bp, "[1, 0, 0]");
+  for (bool dryRun : {true, false}) {
+    std::ostringstream out, err;
+    ImportCommandOptions options;
+    options.dryRun = dryRun;
+    EXPECT_EQ(RunImportCommand({looks, logic}, settings_, out, err, options), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(Lines(out.str()).size(), 2u);
+  }
+  // Only the newer resource half is in the game: the add-on's behaviour half goes in, the newer
+  // half stays, and that is said on standard error without failing.
+  fs::remove_all(settings_.gameDir);
+  fs::create_directories(settings_.gameDir);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImportCommand({half("looks2.mcpack", "Looks", rp, bp, "[2, 0, 0]")}, settings_, out, err), 0);
+  QfTest::ManifestFields b, r;
+  b.name = "Logic", b.uuid = bp, b.moduleType = "data", b.dependencies = {rp};
+  r.name = "Looks", r.uuid = rp, r.dependencies = {bp};
+  const std::string addon = (tmp_.Path() / "both.mcaddon").string();
+  QfTest::WriteBytes(addon, QfTest::MakeZip({{"BP/manifest.json", QfTest::Manifest(b)}, {"RP/manifest.json", QfTest::Manifest(r)}}));
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunImportCommand({addon}, settings_, out2, err2), 0);
+  EXPECT_THAT(Lines(err2.str()), ElementsAre(addon + ": warning: A newer version (2.0.0) of \"Looks\" is installed and is "
+                                                     "kept; this file's version 1.0.0 is left out"));
+  EXPECT_THAT(Lines(out2.str()), ElementsAre(addon + ": Installed \"Logic\" 1.0.0 (behaviour pack) in behavior_packs/Logic; "
+                                                     "Kept \"Looks\" 2.0.0 in place of 1.0.0"));
 }
 
 TEST_F(ImportCommandTest, NoFilesIsAUsageError) {

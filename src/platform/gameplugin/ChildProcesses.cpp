@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,26 +68,36 @@ void LogOutput(const Child& child, bool failed) {
 std::mutex mutex;
 std::vector<Child> children;  // guarded by mutex
 
+// Logs an ended child's output and how it ended; returns its exit status, or 128 + the signal.
+int LogEnd(const Child& child, int status) {
+  const bool failed = !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  LogOutput(child, failed);
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) != 0) Log::Warning(child.program + " ended with exit status " + std::to_string(WEXITSTATUS(status)));
+    return WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    Log::Warning(child.program + " ended by signal " + std::to_string(WTERMSIG(status)));
+    return 128 + WTERMSIG(status);
+  }
+  return 128;
+}
+
 void ReapLocked() {
   for (auto it = children.begin(); it != children.end();) {
     int status = 0;
     pid_t r = ::waitpid(it->pid, &status, WNOHANG);
     if (r == 0) { ++it; continue; }
-    LogOutput(*it, r == it->pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    if (r == it->pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-      Log::Warning(it->program + " ended with exit status " + std::to_string(WEXITSTATUS(status)));
-    else if (r == it->pid && WIFSIGNALED(status))
-      Log::Warning(it->program + " ended by signal " + std::to_string(WTERMSIG(status)));
+    if (r == it->pid) LogEnd(*it, status);
     it = children.erase(it);
   }
 }
 
-}  // namespace
-
-bool ChildProcesses::Start(const std::vector<std::string>& argv, std::string& error) {
+// Start's work; returns the child's id, or 0 with `error` set.
+pid_t Spawn(const std::vector<std::string>& argv, std::string& error) {
   if (argv.empty() || argv[0].empty()) {
     error = "no program was given";
-    return false;
+    return 0;
   }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -123,10 +134,39 @@ bool ChildProcesses::Start(const std::vector<std::string>& argv, std::string& er
   posix_spawnattr_destroy(&attr);
   if (err != 0) {
     error = "could not start " + argv[0] + ": " + std::strerror(err);
-    return false;
+    return 0;
   }
   children.push_back({pid, argv[0], std::move(output)});
-  return true;
+  return pid;
+}
+
+}  // namespace
+
+bool ChildProcesses::Start(const std::vector<std::string>& argv, std::string& error) {
+  return Spawn(argv, error) != 0;
+}
+
+int ChildProcesses::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, std::string& error) {
+  const pid_t pid = Spawn(argv, error);
+  if (pid == 0) return -1;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      auto it = std::find_if(children.begin(), children.end(), [&](const Child& c) { return c.pid == pid; });
+      // Another thread's reap got it first: its end is logged, its status is gone.
+      if (it == children.end()) return 0;
+      int status = 0;
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r != 0) {
+        const int result = r == pid ? LogEnd(*it, status) : 128;
+        children.erase(it);
+        return result;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return kStillRunning;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void ChildProcesses::ReapFinished() {

@@ -26,6 +26,14 @@ class ChildProcesses {
   static void ReapFinished();
   // Waits until every program started here has ended, or the time is up; true when all ended.
   static bool WaitAll(std::chrono::milliseconds timeout);
+
+  // What Run returns when the program was still running when the time was up; it is then
+  // reaped later, as any other.
+  static constexpr int kStillRunning = -2;
+  // Starts argv as Start does and waits at most `timeout` for it to end. Returns its exit status
+  // (128 + the signal's number when a signal ended it), kStillRunning, or -1 with `error` in
+  // words when it cannot be started.
+  static int Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, std::string& error);
 };
 
 }  // namespace Engine

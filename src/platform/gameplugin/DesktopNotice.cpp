@@ -35,14 +35,18 @@ bool ShowWithNotifySend(const std::string& title, const std::string& body, bool 
   std::string program = ChildProcesses::FindOnPath("notify-send");
   if (program.empty()) return false;
   std::string error;
-  if (!ChildProcesses::Start({program, "--app-name=Quillfen", "--icon=quillfen",
-                              failed ? "--urgency=critical" : "--urgency=normal", "--", title, EscapeMarkup(body)},
-                             error)) {
+  const int status = ChildProcesses::Run({program, "--app-name=Quillfen", std::string("--icon=") + kDesktopNoticeIcon,
+                                          failed ? "--urgency=critical" : "--urgency=normal", "--", title,
+                                          EscapeMarkup(body)},
+                                         std::chrono::seconds(5), error);
+  if (status == -1) {
     Log::Warning("Cannot show a desktop notification: " + error);
     return false;
   }
-  ChildProcesses::WaitAll(std::chrono::seconds(5));
-  return true;
+  // Still running: it is waiting on a service that exists, which shows the notice once it answers.
+  if (status == 0 || status == ChildProcesses::kStillRunning) return true;
+  Log::Warning("No desktop notification service took the message; showing it in a message box");
+  return false;
 }
 
 bool ShowWithSdl(const std::string& title, const std::string& body, bool failed) {
@@ -57,18 +61,28 @@ bool ShowWithSdl(const std::string& title, const std::string& body, bool failed)
   return shown;
 }
 
+MessageBoxShower messageBox = nullptr;  // per process; tests set it
+
 }  // namespace
 
-void ShowDesktopNotice(const std::string& title, const std::vector<std::string>& lines, bool failed) {
+MessageBoxShower SetMessageBoxShower(MessageBoxShower shower) {
+  MessageBoxShower previous = messageBox;
+  messageBox = shower;
+  return previous;
+}
+
+bool ShowDesktopNotice(const std::string& title, const std::vector<std::string>& lines, bool failed) {
   // File names need not be UTF-8; the desktop's message services want it.
   std::string body;
   for (const std::string& line : lines) body += (body.empty() ? "" : "\n") + Utf8::Sanitize(line);
   if (!HasDisplay()) {
     Log::Warning("No desktop to show the outcome on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    return;
+    return false;
   }
-  if (ShowWithNotifySend(title, body, failed) || ShowWithSdl(title, body, failed)) return;
-  Log::Warning("Cannot show the outcome on the desktop: neither notify-send nor SDL is available");
+  if (ShowWithNotifySend(title, body, failed)) return true;
+  if ((messageBox ? messageBox : ShowWithSdl)(title, body, failed)) return true;
+  Log::Warning("Cannot show the outcome on the desktop: neither a notification service nor a message box is available");
+  return false;
 }
 
 }  // namespace Engine

@@ -17,9 +17,10 @@ struct ImportLimits {
   std::uint64_t maxEntries = 100'000;
   std::uint64_t maxTotalBytes = 4ull << 30;  // everything written, counted while writing
   // An import may write at most maxRatio times the size of the file, but always ratioFloorBytes:
-  // small files full of repeated data (blank textures) are normal, huge expansions are bombs.
+  // small files full of flat colours (a 0.5 MiB pack of 320 MiB of textures) are normal; only
+  // expansions past a size no pack has are bombs. The game disk's free space bounds it too.
   std::uint64_t maxRatio = 100;
-  std::uint64_t ratioFloorBytes = 64ull << 20;
+  std::uint64_t ratioFloorBytes = 1ull << 30;
 };
 
 struct GamePluginSettings {

@@ -38,6 +38,8 @@ struct StagedItem {
   std::filesystem::path folder;
   std::optional<PackManifest> manifest;  // none for worlds
   std::string name;                      // for the user, also the default folder name
+  std::string stem;                      // its file's or folder's name, when the name makes no folder name
+  std::string where;                     // its folder in what was unpacked ("" at the top), for messages
 };
 
 }  // namespace Engine::Importer

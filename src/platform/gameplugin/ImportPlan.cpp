@@ -21,7 +21,10 @@ class InstalledIndex {
   explicit InstalledIndex(const fs::path& gameDir) : gameDir_(gameDir) {}
   const std::vector<InstalledPack>& Of(PackKind kind) {
     auto it = cache_.find(kind);
-    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind)).first;
+    // Packs under development count as installed too: the game loads them from their folder.
+    PackListing how;
+    how.development = true;
+    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind, how)).first;
     return it->second;
   }
   // The highest installed version of the pack, if any.
@@ -47,79 +50,144 @@ std::string Quoted(const StagedItem& item) {
   return s;
 }
 
-// Whether every pack of the file is installed at its version or a newer one.
-bool AllInPlace(const std::vector<StagedItem>& items, InstalledIndex& installed) {
-  return std::all_of(items.begin(), items.end(), [&](const StagedItem& item) {
-    if (!item.manifest) return false;
-    const InstalledPack* old = installed.Find(item.kind, item.manifest->uuid);
-    return old && !(old->manifest.version < item.manifest->version);
-  });
+// The checks of one file on its own: no pack twice, none for a newer game than the known one.
+void CheckFile(const PlannedFile& file, const GamePluginSettings& settings, std::vector<std::string>& warnings) {
+  std::set<std::string> inFile;
+  for (const StagedItem& item : file.items) {
+    if (!item.manifest) continue;
+    const PackManifest& m = *item.manifest;
+    if (!inFile.insert(m.uuid).second)
+      throw ImportFailure("The add-on holds the same pack twice (\"" + item.name + "\")");
+    if (m.minEngineVersion && !settings.gameVersion) {
+      if (kNewestKnownGame < *m.minEngineVersion)
+        warnings.push_back("\"" + item.name + "\" needs game " + m.minEngineVersion->ToString() +
+                           " or newer; the game's version is unknown");
+    } else if (m.minEngineVersion && *settings.gameVersion < *m.minEngineVersion) {
+      throw ImportFailure("\"" + item.name + "\" needs game version " + m.minEngineVersion->ToString() +
+                          " or newer, but the game is version " + settings.gameVersion->ToString());
+    }
+  }
+}
+
+// What a file that changes nothing says: every pack is in place at its version or a newer one.
+ImportFailure NothingToDo(const std::vector<Step>& steps) {
+  for (const Step& s : steps)
+    if (s.keptNewer)
+      return ImportFailure("A newer version (" + s.existingVersion + ") of \"" + s.item.name +
+                               "\" is already installed; remove it in the game first to install version " +
+                               s.item.manifest->version.ToString(),
+                           false, true);
+  const Step& first = steps.front();
+  if (steps.size() == 1)
+    return ImportFailure("This pack is already installed (" + Quoted(first.item) + " in " +
+                             (first.existing.parent_path().filename() / first.existing.filename()).string() + ")",
+                         true);
+  std::string names;
+  for (const Step& s : steps) names += (names.empty() ? "" : ", ") + Quoted(s.item);
+  return ImportFailure("These packs are already installed: " + names, true);
 }
 
 }  // namespace
 
+void PlanSet(std::vector<PlannedFile>& files, const GamePluginSettings& settings) {
+  InstalledIndex installed(settings.gameDir);
+  for (PlannedFile& file : files) {
+    if (file.failure) continue;
+    try {
+      CheckFile(file, settings, file.warnings);
+    } catch (const ImportFailure& f) {
+      file.failure = f;
+    }
+  }
+
+  // Each pack goes in once, from the file with its highest version (the first, on a tie).
+  struct Best {
+    const PlannedFile* file;
+    const StagedItem* item;
+  };
+  std::map<std::string, Best> best;
+  std::map<std::string, std::string> namesSeen;  // also from refused files, for the warnings
+  for (const PlannedFile& file : files)
+    for (const StagedItem& item : file.items) {
+      if (!item.manifest) continue;
+      namesSeen.emplace(item.manifest->uuid, item.name);
+      if (file.failure) continue;
+      auto [it, fresh] = best.try_emplace(item.manifest->uuid, Best{&file, &item});
+      if (!fresh && it->second.item->manifest->version < item.manifest->version) it->second = {&file, &item};
+    }
+
+  for (PlannedFile& file : files) {
+    if (file.failure) continue;
+    for (const StagedItem& item : file.items) {
+      Step step;
+      step.item = item;
+      if (item.manifest) {
+        const PackManifest& m = *item.manifest;
+        const Best& winner = best.at(m.uuid);
+        const InstalledPack* old = installed.Find(item.kind, m.uuid);
+        // Where the winner goes nowhere (it is in place already), the others are judged alike.
+        const bool winnerInPlace = old && !(old->manifest.version < winner.item->manifest->version);
+        if (winner.item != &item && !winnerInPlace) {
+          step.action = Action::Skip;
+          step.broughtBy = winner.file->shown;
+          if (winner.item->manifest->version != m.version)
+            file.warnings.push_back(Quoted(item) + " is left out: \"" + winner.file->shown + "\" brings version " +
+                                    winner.item->manifest->version.ToString());
+        } else if (old) {
+          step.existing = old->path;
+          step.existingVersion = old->manifest.version.ToString();
+          if (old->manifest.version == m.version) {
+            step.action = Action::Skip;
+          } else if (m.version < old->manifest.version) {
+            step.action = Action::Skip;
+            step.keptNewer = true;
+          } else {
+            step.action = Action::Replace;
+          }
+        }
+        if (step.action != Action::Skip)
+          for (std::size_t d = 0; d < m.dependencies.size(); ++d) {
+            const std::string& dep = m.dependencies[d];
+            if (best.count(dep) || installed.HasAnywhere(dep)) continue;
+            const std::string version = d < m.dependencyVersions.size() ? m.dependencyVersions[d] : std::string();
+            auto known = namesSeen.find(dep);
+            std::string what = known != namesSeen.end() && !known->second.empty() ? "\"" + known->second + "\" (" : "a pack (";
+            what += "uuid " + dep + (version.empty() ? "" : ", version " + version) + ")";
+            file.warnings.push_back("\"" + item.name + "\" needs " + what +
+                                    ", which is neither among the files imported nor installed; the game will "
+                                    "ask for it when a world turns \"" + item.name + "\" on");
+          }
+      }
+      file.steps.push_back(std::move(step));
+    }
+    const bool nothing = std::all_of(file.steps.begin(), file.steps.end(),
+                                     [](const Step& s) { return s.action == Action::Skip && s.broughtBy.empty(); });
+    if (nothing && !file.steps.empty()) {
+      file.failure = NothingToDo(file.steps);
+      file.steps.clear();
+      continue;
+    }
+    for (const Step& s : file.steps)
+      if (s.keptNewer)
+        file.warnings.push_back("A newer version (" + s.existingVersion + ") of \"" + s.item.name +
+                                "\" is installed and is kept; this file's version " +
+                                s.item.manifest->version.ToString() + " is left out");
+  }
+}
+
 std::vector<Step> Plan(std::vector<StagedItem> items, const GamePluginSettings& settings,
                        std::vector<std::string>& warnings) {
-  InstalledIndex installed(settings.gameDir);
-  std::set<std::string> inFile;
-  for (const StagedItem& item : items)
-    if (item.manifest && !inFile.insert(item.manifest->uuid).second)
-      throw ImportFailure("The add-on holds the same pack twice (\"" + item.name + "\")");
-
-  const bool allInPlace = AllInPlace(items, installed);
-  std::vector<Step> steps;
-  for (StagedItem& item : items) {
-    Step step;
-    if (item.manifest) {
-      const PackManifest& m = *item.manifest;
-      if (m.minEngineVersion && !settings.gameVersion) {
-        if (kNewestKnownGame < *m.minEngineVersion)
-          warnings.push_back("\"" + item.name + "\" needs game " + m.minEngineVersion->ToString() +
-                             " or newer; the game's version is unknown");
-      } else if (m.minEngineVersion && *settings.gameVersion < *m.minEngineVersion) {
-        throw ImportFailure("\"" + item.name + "\" needs game version " +
-                            m.minEngineVersion->ToString() + " or newer, but the game is version " +
-                            settings.gameVersion->ToString());
-      }
-      if (const InstalledPack* old = installed.Find(item.kind, m.uuid)) {
-        step.existing = old->path;
-        step.existingVersion = old->manifest.version.ToString();
-        if (old->manifest.version == m.version) {
-          step.action = Action::Skip;
-        } else if (m.version < old->manifest.version) {
-          throw ImportFailure("A newer version (" + step.existingVersion + ") of \"" + item.name +
-                                  "\" is already installed; remove it in the game first to install "
-                                  "version " + m.version.ToString(),
-                              false, allInPlace);
-        } else {
-          step.action = Action::Replace;
-        }
-      }
-      if (step.action != Action::Skip)
-        for (const std::string& dep : m.dependencies)
-          if (!inFile.count(dep) && !installed.HasAnywhere(dep))
-            throw ImportFailure("\"" + item.name + "\" needs another pack that is neither in this "
-                                "file nor installed (pack uuid " + dep + ")");
-    }
-    step.item = std::move(item);
-    steps.push_back(std::move(step));
-  }
-
-  if (std::all_of(steps.begin(), steps.end(), [](const Step& s) { return s.action == Action::Skip; })) {
-    const fs::path kindDir = settings.gameDir / KindFolder(steps[0].item.kind);
-    if (steps.size() == 1)
-      throw ImportFailure("This pack is already installed (" + Quoted(steps[0].item) + " in " +
-                              (fs::path(KindFolder(steps[0].item.kind)) / steps[0].existing.filename()).string() + ")",
-                          true);
-    std::string names;
-    for (const Step& s : steps) names += (names.empty() ? "" : ", ") + Quoted(s.item);
-    throw ImportFailure("These packs are already installed: " + names, true);
-  }
-  return steps;
+  std::vector<PlannedFile> files(1);
+  files[0].items = std::move(items);
+  PlanSet(files, settings);
+  warnings.insert(warnings.end(), files[0].warnings.begin(), files[0].warnings.end());
+  if (files[0].failure) throw *files[0].failure;
+  return std::move(files[0].steps);
 }
 
 std::string FolderBase(const Step& step, const std::string& saveName, const std::string& fileStem) {
-  for (const std::string* candidate : {&saveName, &step.item.name, &fileStem}) {
+  const std::string& stem = step.item.stem.empty() ? fileStem : step.item.stem;
+  for (const std::string* candidate : {&saveName, &step.item.name, &stem}) {
     std::string name = SanitizeFolderName(*candidate);
     if (!name.empty()) return name;
   }

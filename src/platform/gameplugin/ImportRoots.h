@@ -1,6 +1,10 @@
-// Finding the roots of an import: unpacks the file (and the archives an add-on holds) into the
-// staging folder and finds the packs and worlds in what came out, each read and named. Refuses
-// (ImportFailure) what holds no pack or a broken one. Internal to the importer.
+// Finding the roots of an import: unpacks the file (and the archives it holds) into the staging
+// folder and finds the packs and worlds in what came out (FindPackRoots), each read and named.
+// Refuses (ImportFailure) what holds no pack or world, a broken one (naming its folder), or a
+// root inside a pack. Internal to the importer.
+//
+// PeekItems finds the same roots without writing anything, from the archive's directory and
+// the few small files that name each root, for deciding early that an import has nothing to do.
 #pragma once
 
 #include <filesystem>
@@ -28,14 +32,13 @@ class Unpacker {
   std::vector<StagedItem> UnpackFolder(int folderFd);
 
  private:
-  std::vector<StagedItem> Items(const std::filesystem::path& folder, FileType type, const std::string& stem);
-  std::filesystem::path Extract(int fileFd);
-  StagedItem Single(const std::filesystem::path& folder, FileType type, const std::string& stem);
-  void AddonItems(const std::filesystem::path& dir, bool mayDescend, std::vector<StagedItem>& items);
-
   Staging& staging_;
   ExtractBudget& budget_;
   std::string fileStem_;
 };
+
+// The items Unpacker::Unpack would find in the archive at `fileFd`, read without unpacking; their
+// `folder` is empty. Throws ImportFailure where Unpack would, or where the budget is passed.
+std::vector<StagedItem> PeekItems(int fileFd, FileType type, const std::string& fileStem, ExtractBudget& budget);
 
 }  // namespace Engine::Importer

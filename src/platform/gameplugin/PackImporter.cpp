@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolderLock.h"
 #include "platform/gameplugin/ImportFailure.h"
+#include "platform/gameplugin/ImportPlan.h"
 #include "platform/gameplugin/ImportRoots.h"
 #include "platform/gameplugin/ImportStaging.h"
 #include "platform/gameplugin/PackCommit.h"
@@ -49,6 +52,9 @@ class ImportLock {
 std::string Describe(const ImportedItem& item, const fs::path& gameDir, bool dryRun) {
   std::string where = item.path.lexically_relative(gameDir).string();
   std::string name = "\"" + item.name + "\"";
+  if (!item.broughtBy.empty()) return fmt::format("{} {} comes with \"{}\"", name, item.version, item.broughtBy);
+  if (!item.keptVersion.empty())
+    return fmt::format("{} {} {} in place of {}", dryRun ? "Would keep" : "Kept", name, item.keptVersion, item.version);
   if (item.alreadyInstalled) return name + " " + item.version + " was already installed";
   const char* installed = dryRun ? "Would install" : "Installed";
   if (item.kind == PackKind::World) return fmt::format("{} the world {} in {}", installed, name, where);
@@ -103,32 +109,42 @@ std::string FolderName(const fs::path& folder) {
 
 // [running the stages] -----------------------------------------------------------------------
 
-ImportResult Run(const fs::path& input, const GamePluginSettings& settings, const ImportOptions& options) {
+// One file of the import, opened and checked for what it is.
+struct Input {
+  UniqueFd fd;
   struct stat st {};
-  std::optional<FileType> type = TypeOf(Extension(input));
-  UniqueFd fd = OpenInput(input, st);
-  const bool folder = S_ISDIR(st.st_mode);
-  if (!folder && !type)
+  bool folder = false;
+  std::optional<FileType> type;
+  std::string stem;
+};
+
+Input OpenChecked(const fs::path& input, const GamePluginSettings& settings) {
+  Input in;
+  in.type = TypeOf(Extension(input));
+  in.fd = OpenInput(input, in.st);
+  in.folder = S_ISDIR(in.st.st_mode);
+  if (!in.folder && !in.type)
     throw ImportFailure("This kind of file cannot be imported: use a " + KnownExtensions() +
                         " file, or a pack folder");
-  if (!folder && st.st_size == 0) throw ImportFailure("The file is empty");
-  std::error_code ec;
-  if (!fs::is_directory(settings.gameDir, ec))
-    throw ImportFailure("The game's data folder was not found (" + settings.gameDir.string() +
-                        "); is the game installed?");
-
-  if (folder && Overlaps(input, settings.gameDir))
+  if (!in.folder && in.st.st_size == 0) throw ImportFailure("The file is empty");
+  if (in.folder && Overlaps(input, settings.gameDir))
     throw ImportFailure("The folder " + input.string() +
                         " is inside the game's data folder or holds it; copy it elsewhere to import it");
+  in.stem = in.folder ? FolderName(input) : input.stem().string();
+  return in;
+}
 
+// The limits for one file: its own ratio, the shared absolute total.
+void SetLimits(ExtractBudget& budget, const Input& in, const GamePluginSettings& settings,
+               const std::string& nameEncoding) {
   const ImportLimits& limits = settings.limits;
-  ExtractBudget budget;
+  const fs::path& gameDir = settings.gameDir;
   budget.maxEntries = limits.maxEntries;
   // A folder is not compressed: only the total applies.
-  const auto size = folder ? limits.maxTotalBytes : static_cast<std::uint64_t>(st.st_size);
+  const auto size = in.folder ? limits.maxTotalBytes : static_cast<std::uint64_t>(in.st.st_size);
   const std::uint64_t byRatio =
       size > UINT64_MAX / std::max<std::uint64_t>(limits.maxRatio, 1) ? UINT64_MAX : size * limits.maxRatio;
-  const std::uint64_t ratioCap = folder ? limits.maxTotalBytes : std::max(byRatio, limits.ratioFloorBytes);
+  const std::uint64_t ratioCap = in.folder ? limits.maxTotalBytes : std::max(byRatio, limits.ratioFloorBytes);
   budget.maxBytes = std::min(ratioCap, limits.maxTotalBytes);
   budget.overBytesMessage =
       ratioCap < limits.maxTotalBytes
@@ -136,42 +152,164 @@ ImportResult Run(const fs::path& input, const GamePluginSettings& settings, cons
                         "so it is not imported",
                         limits.maxRatio)
           : "The file is too large to import: it unpacks to more than " + FormatBytes(limits.maxTotalBytes);
-  if (options.progress)
-    budget.progress = [&options](std::uint64_t done, std::uint64_t total) { options.progress({done, total}); };
+  budget.nameEncoding = nameEncoding;
+  // Staging is on the game's disk; a check predicts the same limit.
+  if (struct statvfs disk {}; ::statvfs(gameDir.c_str(), &disk) == 0)
+    budget.freeBytes = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+}
 
-  if (options.dryRun) {
-    // Every byte is still inflated and checked; only what deciding the outcome reads is kept.
-    budget.keepContent = [](std::string_view path) {
-      const fs::path p(path);
-      const std::string leaf = p.filename().string();
-      return leaf == "manifest.json" || leaf == "levelname.txt" || leaf == "en_US.lang" ||
-             Extension(p) == ".zip" || TypeOf(Extension(p)).has_value();
-    };
+// The failure an exception out of one file's stage stands for.
+ImportFailure FailureOf(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ImportFailure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return ImportFailure("The file could not be imported: there is not enough memory");
+  } catch (const std::exception& ex) {
+    return ImportFailure(std::string("The file could not be imported: ") + ex.what());
   }
-  const std::string stem = folder ? FolderName(input) : input.stem().string();
+}
+
+// Most imports of a pack that is in place already (the app's install button, pressed again)
+// need nothing unpacked: the archives' directories and their manifests tell. Only an answer of
+// "nothing to do" for every file is taken; anything else, a doubt included, goes the whole way.
+bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, const GamePluginSettings& settings,
+                 const std::string& nameEncoding) {
+  // What peeking may hold in memory: manifests, names, the archives an add-on holds.
+  constexpr std::uint64_t kPeekBytes = 64u << 20;
+  std::vector<PlannedFile> quick(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    quick[i].shown = files[i].shown;
+    quick[i].failure = files[i].failure;
+    if (files[i].failure) continue;
+    if (inputs[i].folder) return false;
+    ExtractBudget budget;
+    SetLimits(budget, inputs[i], settings, nameEncoding);
+    budget.maxBytes = std::min(budget.maxBytes, kPeekBytes);
+    try {
+      quick[i].items = PeekItems(inputs[i].fd.Get(), *inputs[i].type, inputs[i].stem, budget);
+      quick[i].warnings = budget.notices;
+    } catch (...) {
+      return false;
+    }
+  }
+  PlanSet(quick, settings);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].failure) continue;
+    if (!quick[i].failure || !(quick[i].failure->AlreadyInstalled() || quick[i].failure->NewerInstalled())) return false;
+  }
+  files = std::move(quick);
+  return true;
+}
+
+// How the log names the change, should a later command have to complete it.
+std::string ChangeName(const std::vector<PlannedFile>& files) {
+  std::string names;
+  for (const PlannedFile& f : files)
+    if (!f.failure) names += (names.empty() ? "" : ", ") + f.shown;
+  return "import of " + names;
+}
+
+std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GamePluginSettings& settings,
+                                 const ImportOptions& options) {
+  const std::size_t n = paths.size();
+  std::vector<ImportResult> results(n);
+  for (ImportResult& r : results) r.dryRun = options.dryRun;
+  std::vector<PlannedFile> files(n);
+  std::vector<Input> inputs(n);
+  std::error_code ec;
+  const bool gameThere = fs::is_directory(settings.gameDir, ec);
+  for (std::size_t i = 0; i < n; ++i) {
+    files[i].shown = paths[i].filename().string();
+    try {
+      inputs[i] = OpenChecked(paths[i], settings);
+      if (inputs[i].folder) files[i].shown = inputs[i].stem;
+      if (!gameThere)
+        throw ImportFailure("The game's data folder was not found (" + settings.gameDir.string() +
+                            "); is the game installed?");
+    } catch (...) {
+      files[i].failure = FailureOf(std::current_exception());
+    }
+  }
+  const bool anyToDo = std::any_of(files.begin(), files.end(), [](const PlannedFile& f) { return !f.failure; });
+
   std::optional<ImportLock> lock;
-  if (!options.dryRun) {
+  if (!options.dryRun && anyToDo) {
     lock.emplace(settings.gameDir, options.waiting);
+    RecoverGameFolder(settings.gameDir);
     RemoveStaleTemporaries(settings.gameDir);
   }
-  Staging staging(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
-  Unpacker unpacker(staging, budget, stem);
-  ImportResult result;
-  result.dryRun = options.dryRun;
-  std::vector<Step> steps =
-      Plan(folder ? unpacker.UnpackFolder(fd.Get()) : unpacker.Unpack(fd.Get(), *type), settings, result.warnings);
-  // What goes into the game must be on disk before its name is: a power cut after the rename
-  // would otherwise leave a pack of empty files.
-  if (!options.dryRun) SyncStaged(staging);
-  AcrossStagings across;
-  if (!options.dryRun) BringAcross(steps, settings.gameDir, staging, across);
+  std::optional<Staging> staging;
+  std::vector<ImportedItem> placed;
+  if (anyToDo && !NothingToDo(files, inputs, settings, options.nameEncoding)) {
+    staging.emplace(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (files[i].failure) continue;
+      ExtractBudget budget;
+      SetLimits(budget, inputs[i], settings, options.nameEncoding);
+      if (options.progress)
+        budget.progress = [&options, i](std::uint64_t done, std::uint64_t total) { options.progress({done, total, i}); };
+      if (options.dryRun) {
+        // Every byte is still inflated and checked; only what deciding the outcome reads is kept.
+        budget.keepContent = [](std::string_view path) {
+          const fs::path p(path);
+          const std::string leaf = p.filename().string();
+          return leaf == "manifest.json" || leaf == "levelname.txt" || leaf == "en_US.lang" ||
+                 Extension(p) == ".zip" || TypeOf(Extension(p)).has_value();
+        };
+      }
+      try {
+        Unpacker unpacker(*staging, budget, inputs[i].stem);
+        files[i].items = inputs[i].folder ? unpacker.UnpackFolder(inputs[i].fd.Get())
+                                          : unpacker.Unpack(inputs[i].fd.Get(), *inputs[i].type);
+      } catch (...) {
+        files[i].failure = FailureOf(std::current_exception());
+      }
+      files[i].warnings = budget.notices;
+    }
+    PlanSet(files, settings);
 
-  result.items = Commit(steps, settings, options.saveName, stem, options.dryRun);
-  if (!options.dryRun) SyncFolders(settings.gameDir, result.items);
-  result.ok = true;
-  for (const ImportedItem& item : result.items)
-    result.message += (result.message.empty() ? "" : "; ") + Describe(item, settings.gameDir, options.dryRun);
-  return result;
+    std::vector<Step> steps;
+    for (PlannedFile& f : files)
+      if (!f.failure) steps.insert(steps.end(), f.steps.begin(), f.steps.end());
+    try {
+      // What goes into the game must be on disk before its name is: a power cut after the
+      // rename would otherwise leave a pack of empty files.
+      const bool writes = !options.dryRun && std::any_of(steps.begin(), steps.end(),
+                                                          [](const Step& s) { return s.action != Action::Skip; });
+      if (writes) SyncStaged(*staging);
+      AcrossStagings across;
+      if (writes) BringAcross(steps, settings.gameDir, *staging, across);
+      placed = Commit(steps, settings, options.saveName, "", options.dryRun, ChangeName(files));
+    } catch (...) {
+      const ImportFailure failure = FailureOf(std::current_exception());
+      for (PlannedFile& f : files)
+        if (!f.failure) f.failure = failure;
+      placed.clear();
+    }
+  }
+
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ImportResult& r = results[i];
+    r.warnings = std::move(files[i].warnings);
+    if (files[i].failure) {
+      r.message = files[i].failure->what();
+      r.alreadyInstalled = files[i].failure->AlreadyInstalled();
+      r.newerInstalled = files[i].failure->NewerInstalled();
+      continue;
+    }
+    for (const Step& step : files[i].steps) {
+      ImportedItem item = std::move(placed.at(next++));
+      item.broughtBy = step.broughtBy;
+      if (step.keptNewer) item.keptVersion = step.existingVersion;
+      r.message += (r.message.empty() ? "" : "; ") + Describe(item, settings.gameDir, options.dryRun);
+      r.items.push_back(std::move(item));
+    }
+    r.ok = true;
+  }
+  return results;
 }
 
 }  // namespace
@@ -179,20 +317,23 @@ ImportResult Run(const fs::path& input, const GamePluginSettings& settings, cons
 // [entry points] --------------------------------------------------------------------------------
 
 ImportResult Import(const fs::path& input, const GamePluginSettings& settings, const ImportOptions& options) {
-  ImportResult result;
-  result.dryRun = options.dryRun;
+  return ImportSet({input}, settings, options).front();
+}
+
+std::vector<ImportResult> ImportSet(const std::vector<fs::path>& inputs, const GamePluginSettings& settings,
+                                    const ImportOptions& options) {
   try {
-    return Run(input, settings, options);
-  } catch (const ImportFailure& failure) {
-    result.message = failure.what();
-    result.alreadyInstalled = failure.AlreadyInstalled();
-    result.newerInstalled = failure.NewerInstalled();
-  } catch (const std::bad_alloc&) {
-    result.message = "The file could not be imported: there is not enough memory";
-  } catch (const std::exception& e) {
-    result.message = std::string("The file could not be imported: ") + e.what();
+    return RunSet(inputs, settings, options);
+  } catch (...) {
+    // The lock or the staging folder could not be had: no file goes in.
+    const ImportFailure failure = FailureOf(std::current_exception());
+    std::vector<ImportResult> results(inputs.size());
+    for (ImportResult& r : results) {
+      r.dryRun = options.dryRun;
+      r.message = failure.what();
+    }
+    return results;
   }
-  return result;
 }
 
 ImportResult ImportFile(const fs::path& file, const std::string& saveName, const GamePluginSettings& settings,

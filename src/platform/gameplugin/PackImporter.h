@@ -1,20 +1,25 @@
-// Imports an add-on file, or an unpacked pack folder, into the game's data folder (com.mojang)
-// the way the game itself does:
+// Imports add-on files, or unpacked pack and world folders, into the game's data folder
+// (com.mojang) the way the game itself does. What a file holds is found at any depth: a folder
+// holding manifest.json is a pack, one holding level.dat a world (with a manifest of a world
+// template, a template); archives lying outside every pack (.mcpack, .zip, .mcworld,
+// .mctemplate) are opened once; folders and files that belong to no pack or world (screenshots,
+// "How to install" notes) are left out; a pack or world inside a pack is refused as ambiguous.
 //
-//   .mcpack      one pack (manifest.json at the top, or inside one wrapper folder), or several
-//                pack folders side by side
-//   .mcaddon     several: packed .mcpack/.zip/.mcworld/.mctemplate files and pack folders at its
-//                top (or inside one wrapper folder); archives inside those are not opened
-//   .mcworld     a world, into minecraftWorlds
-//   .mctemplate  a world template, into world_templates
-//   a folder     holding a manifest.json, or several pack folders (and packed files), as an
-//                .mcaddon would; copied through the same checks as an archive
+//   .mcpack, .mcaddon  packs and worlds, as found; an add-on inside an add-on is refused
+//   .mcworld           a world, into minecraftWorlds (with what else it holds)
+//   .mctemplate        a world template, into world_templates
+//   a folder           as an .mcaddon would; copied through the same checks as an archive
 //
+// The files of one call are one set: dependencies resolve across them in any order, and a pack
+// in two of them goes in once, at its highest version. A pack whose dependency is nowhere goes in
+// with a warning naming what it needs (the game only complains when a world turns it on).
 // A pack goes to the folder of its kind (resource_packs, behavior_packs, skin_packs,
 // world_templates) under a folder named after the save name, or else after the pack's own name.
 // A pack whose uuid is installed at the same version is reported as already installed; a higher
-// version replaces the installed one in one atomic step; a lower version is refused, since
-// replacing a pack with an older one is rarely meant and loses the newer one. A pack that needs
+// version replaces the installed one in one atomic step; a lower version leaves the installed
+// one in place with a warning, since replacing a pack with an older one is rarely meant and
+// loses the newer one, while the file's other packs go in. A file that would change nothing is
+// not ok (alreadyInstalled or newerInstalled says why). A pack that needs
 // a newer game than the known game version is refused; with the version unknown it is imported
 // with a warning.
 //
@@ -36,6 +41,8 @@
 //   auto result = Engine::Import("/tmp/Lanterns.mcaddon", settings, options);
 //   for (const auto& w : result.warnings) Log::Warning(w);
 //   if (!result.ok) Log::Warning(result.message);
+//
+//   auto results = Engine::ImportSet({"Logic.mcpack", "Looks.mcpack"}, settings);  // one per file
 #pragma once
 
 #include <cstdint>
@@ -58,6 +65,8 @@ struct ImportedItem {
   std::string version;          // empty for worlds
   std::string replacedVersion;  // the version it replaced, if it replaced one
   bool alreadyInstalled = false;
+  std::string keptVersion;  // not installed: this newer version is installed and stays
+  std::string broughtBy;    // not installed from this file: another file of the import brings it
 };
 
 struct ImportResult {
@@ -75,6 +84,7 @@ struct ImportResult {
 struct ImportProgress {
   std::uint64_t bytesDone = 0;   // written so far
   std::uint64_t bytesTotal = 0;  // what the archives announce; grows as packs inside are opened
+  std::size_t file = 0;          // which of the files of the import is being unpacked
 };
 
 struct ImportOptions {
@@ -84,10 +94,17 @@ struct ImportOptions {
   std::function<void(const ImportProgress&)> progress;
   // Called once, before waiting, when another import or change holds the game folder.
   std::function<void()> waiting;
+  // The encoding of zip names that do not say theirs, as iconv names it; chosen per archive
+  // when empty (a guess is among the warnings).
+  std::string nameEncoding;
 };
 
 ImportResult Import(const std::filesystem::path& fileOrFolder, const GamePluginSettings& settings,
                     const ImportOptions& options = {});
+// The files of one import, as one set; one result per file, in their order. They go in together
+// or, when the move into place fails, not at all.
+std::vector<ImportResult> ImportSet(const std::vector<std::filesystem::path>& filesOrFolders,
+                                    const GamePluginSettings& settings, const ImportOptions& options = {});
 
 // The same, for callers that only pass a save name; `progress` gets the bytes written so far.
 ImportResult ImportFile(const std::filesystem::path& file, const std::string& saveName,

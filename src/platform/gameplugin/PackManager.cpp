@@ -15,7 +15,9 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/MoveAside.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolderLock.h"
+#include "platform/gameplugin/ImportStaging.h"
 #include "platform/gameplugin/InstalledPacks.h"
 #include "platform/gameplugin/PackNames.h"
 #include "platform/gameplugin/UniqueFd.h"
@@ -45,103 +47,30 @@ bool ReadSmallFile(const fs::path& file, std::string& text, std::string& error) 
   return true;
 }
 
-void SyncFolder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() >= 0) ::fsync(fd.Get());
-}
-
-// A crash leaves the old list or the new one, never half of one.
-void ReplaceFile(const fs::path& file, const std::string& text) {
-  Fs::RemoveStaleTemporaries(file.string());
-  Fs::WriteResult written = Fs::ReplaceFile(file.string(), text);
-  if (!written.replaced) throw PackManagerError("Cannot write " + file.string() + ": " + written.Describe());
-  if (!written.ok()) Log::Warning("Wrote " + file.string() + ", but " + written.Describe());
-}
-
-// Every change to the game's folder waits for an import or another change running there.
+// Every change to the game's folder waits for an import or another change running there, and
+// then first completes or undoes what a killed one left.
 class ChangeLock {
  public:
   ChangeLock(const fs::path& gameDir, const std::function<void()>& waiting) : lock_(gameDir, waiting) {
     if (lock_.Error() != 0)
       throw PackManagerError("Cannot lock the game's folder " + gameDir.string() + ": " +
                              Fs::ErrnoText(lock_.Error()));
+    RecoverGameFolder(gameDir);
+    Importer::RemoveStaleTemporaries(gameDir);
   }
 
  private:
   GameFolderLock lock_;
 };
 
-std::string WorldName(const fs::path& worldDir) {
-  std::string text, error;
-  if (!ReadSmallFile(worldDir / "levelname.txt", text, error)) return worldDir.filename().string();
-  text = WorldDisplayName(text);
-  return text.empty() ? worldDir.filename().string() : text;
-}
-
-// As the game shows it, by the importer's rule.
-std::string ShownName(const fs::path& packDir, const std::string& raw) {
-  std::string name = PackDisplayName(packDir, raw);
-  return name.empty() ? packDir.filename().string() : name;
-}
-
-std::vector<InstalledEntry> ListWorlds(const fs::path& gameDir) {
-  std::vector<InstalledEntry> worlds;
-  std::error_code ec;
-  for (fs::directory_iterator it(gameDir / KindFolder(PackKind::World), ec), end; !ec && it != end; it.increment(ec)) {
-    std::string folder = it->path().filename().string();
-    std::error_code typeError;
-    if (folder.empty() || folder[0] == '.' || !it->is_directory(typeError)) continue;
-    InstalledEntry e;
-    e.kind = e.manifestKind = PackKind::World;
-    e.folder = it->path();
-    e.name = WorldName(it->path());
-    worlds.push_back(std::move(e));
-  }
-  std::sort(worlds.begin(), worlds.end(), [](const auto& a, const auto& b) { return a.folder < b.folder; });
-  return worlds;
-}
-
 }  // namespace
-
-std::vector<InstalledEntry> ListInstalled(const fs::path& gameDir) {
-  std::vector<InstalledEntry> out;
-  for (PackKind kind : {PackKind::Behavior, PackKind::Resource, PackKind::Skin, PackKind::WorldTemplate}) {
-    for (InstalledPack& pack : ListInstalledPacks(gameDir, kind)) {
-      InstalledEntry e;
-      e.kind = kind;
-      e.manifestKind = pack.manifest.kind;
-      e.name = ShownName(pack.path, pack.manifest.name);
-      e.version = pack.manifest.version.ToString();
-      e.uuid = pack.manifest.uuid;
-      e.folder = pack.path;
-      e.packVersion = pack.manifest.version;
-      e.dependencies = pack.manifest.dependencies;
-      out.push_back(std::move(e));
-    }
-  }
-  for (InstalledEntry& w : ListWorlds(gameDir)) out.push_back(std::move(w));
-  return out;
-}
-
-std::vector<const InstalledEntry*> MatchInstalled(const std::vector<InstalledEntry>& entries, std::string_view query,
-                                                  const std::function<bool(const InstalledEntry&)>& among) {
-  std::vector<const InstalledEntry*> found;
-  auto pick = [&](auto&& test) {
-    for (const InstalledEntry& e : entries)
-      if ((!among || among(e)) && test(e)) found.push_back(&e);
-    return !found.empty();
-  };
-  const std::string lower = Ascii::Lower(query);
-  if (pick([&](const InstalledEntry& e) { return !e.uuid.empty() && e.uuid == lower; })) return found;
-  if (pick([&](const InstalledEntry& e) { return e.folder.filename() == query; })) return found;
-  if (pick([&](const InstalledEntry& e) { return e.name == query; })) return found;
-  pick([&](const InstalledEntry& e) { return Ascii::Lower(e.name) == lower; });
-  return found;
-}
 
 namespace {
 
 bool IsPack(const InstalledEntry& e) { return e.kind != PackKind::World; }
+bool IsSameList(const InstalledEntry& a, const InstalledEntry& b) {
+  return (a.kind == PackKind::Behavior) == (b.kind == PackKind::Behavior);
+}
 bool IsWorldPack(const InstalledEntry& e) { return e.kind == PackKind::Behavior || e.kind == PackKind::Resource; }
 bool IsWorld(const InstalledEntry& e) { return e.kind == PackKind::World; }
 
@@ -169,10 +98,33 @@ std::vector<const InstalledEntry*> Resolve(const std::vector<InstalledEntry>& al
 
 }  // namespace
 
+WorldPacksOn ReadWorldPacksOn(const fs::path& worldDir) {
+  WorldPacksOn on;
+  for (bool behavior : {true, false}) {
+    const fs::path file = WorldPackListPath(worldDir, behavior);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) continue;
+    std::string text, error;
+    std::optional<WorldPackList> list;
+    if (ReadSmallFile(file, text, error)) list = WorldPackList::Parse(text, error);
+    if (!list) {
+      if (on.error.empty()) on.error = file.filename().string() + " cannot be read (" + error + ")";
+      continue;
+    }
+    (behavior ? on.behavior : on.resource) = list->Uuids();
+  }
+  return on;
+}
+
+bool WorldPacksOn::Has(const std::string& uuid) const {
+  return std::find(behavior.begin(), behavior.end(), uuid) != behavior.end() ||
+         std::find(resource.begin(), resource.end(), uuid) != resource.end();
+}
+
 std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<std::string>& queries, bool force,
-                                     const std::function<void()>& waiting) {
+                                     const std::function<void()>& waiting, const InventoryOptions& how) {
   ChangeLock lock(gameDir, waiting);
-  const std::vector<InstalledEntry> all = ListInstalled(gameDir);
+  const std::vector<InstalledEntry> all = ListInstalled(gameDir, how);
   std::vector<const InstalledEntry*> doomed;
   for (const std::string& q : queries) {
     for (const InstalledEntry* e : Resolve(all, q, IsPack)) {
@@ -181,32 +133,79 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
       if (std::find(doomed.begin(), doomed.end(), e) == doomed.end()) doomed.push_back(e);
     }
   }
-  if (!force) {
-    for (const InstalledEntry* e : doomed) {
-      for (const InstalledEntry& other : all) {
-        if (std::find(doomed.begin(), doomed.end(), &other) != doomed.end()) continue;
-        if (std::find(other.dependencies.begin(), other.dependencies.end(), e->uuid) != other.dependencies.end())
+  auto isDoomed = [&](const InstalledEntry& e) { return std::find(doomed.begin(), doomed.end(), &e) != doomed.end(); };
+  // What others still find by uuid after the removal: a second copy of a pack serves them too
+  // (packs that need it find it in any folder; a world's list, in the folder of its kind).
+  auto staysInstalled = [&](const InstalledEntry& gone, bool sameList) {
+    return std::any_of(all.begin(), all.end(), [&](const InstalledEntry& other) {
+      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && (!sameList || IsSameList(other, gone));
+    });
+  };
+
+  // The worlds that name each removed pack: refused without --force, said with it.
+  std::vector<std::string> stillNamed;
+  std::vector<std::pair<const InstalledEntry*, std::vector<const InstalledEntry*>>> onInWorlds;
+  for (const InstalledEntry* e : doomed) {
+    if (e->uuid.empty()) continue;
+    if (!force && !staysInstalled(*e, false))
+      for (const InstalledEntry& other : all)
+        if (!isDoomed(other) && !other.Damaged() &&
+            std::find(other.dependencies.begin(), other.dependencies.end(), e->uuid) != other.dependencies.end())
           throw PackManagerError(fmt::format("{} is needed by {} ({}); remove that too, or give --force", Quote(*e),
                                              Quote(other), Where(other, gameDir)));
-      }
+    if ((e->kind != PackKind::Behavior && e->kind != PackKind::Resource) || staysInstalled(*e, true)) continue;
+    std::vector<const InstalledEntry*> worlds;
+    for (const InstalledEntry& w : all) {
+      if (!w.IsWorld()) continue;
+      const WorldPacksOn on = ReadWorldPacksOn(w.folder);
+      const auto& list = e->kind == PackKind::Behavior ? on.behavior : on.resource;
+      if (std::find(list.begin(), list.end(), e->uuid) != list.end()) worlds.push_back(&w);
     }
+    if (!worlds.empty()) onInWorlds.emplace_back(e, std::move(worlds));
   }
+  for (const auto& [e, worlds] : onInWorlds) {
+    std::string names;
+    for (std::size_t i = 0; i < worlds.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == worlds.size() ? " and " : ", ") + Quote(*worlds[i]);
+    const char* noun = worlds.size() == 1 ? "world" : "worlds";
+    if (!force)
+      throw PackManagerError(fmt::format("{} is on in the {} {}; turn it off there first, or give --force", Quote(*e),
+                                         noun, names));
+    stillNamed.push_back(fmt::format("The {} {} still {} {} on; the game will say it is missing there", noun, names,
+                                     worlds.size() == 1 ? "has" : "have", Quote(*e)));
+  }
+
+  // All of them go out of sight in one change, or none.
+  GameFolderCommit change(gameDir, doomed.size() == 1 ? "removal of " + Quote(*doomed[0])
+                                                       : fmt::format("removal of {} packs", doomed.size()));
   std::vector<std::string> lines;
-  for (const InstalledEntry* e : doomed) {
-    const fs::path aside = Fs::MoveAside(e->folder);
-    if (aside.empty()) throw PackManagerError("Cannot remove " + Quote(*e) + ": " + std::strerror(errno));
-    SyncFolder(e->folder.parent_path());
-    std::error_code ec;
-    fs::remove_all(aside, ec);  // what is left, the next import removes
-    lines.push_back(fmt::format("Removed {} {} ({}) from {}", Quote(*e), e->version, KindWords(e->kind), Where(*e, gameDir)));
+  try {
+    for (const InstalledEntry* e : doomed) {
+      const fs::path aside = Fs::MakeAsideFolder(e->folder.parent_path());
+      if (aside.empty()) throw CommitError(e->folder.parent_path().string(), errno);
+      change.Leftover(aside);
+      change.MoveOut(e->folder, aside / "pack");
+      if (e->Damaged())
+        lines.push_back(fmt::format("Removed the damaged pack {} from {}", Quote(*e), Where(*e, gameDir)));
+      else
+        lines.push_back(
+            fmt::format("Removed {} {} ({}) from {}", Quote(*e), e->version, KindWords(e->kind), Where(*e, gameDir)));
+    }
+    change.Commit();
+  } catch (const CommitError& e) {
+    // What the failed change made aside is empty, or back in place; the next change clears it.
+    throw PackManagerError(fmt::format("Cannot remove {}: {}", doomed.size() == 1 ? Quote(*doomed[0]) : "the packs",
+                                       Fs::ErrnoText(e.error)));
   }
+  lines.insert(lines.end(), stillNamed.begin(), stillNamed.end());
   return lines;
 }
 
 std::vector<std::string> EnablePacks(const fs::path& gameDir, const std::string& world,
-                                     const std::vector<std::string>& queries, const std::function<void()>& waiting) {
+                                     const std::vector<std::string>& queries, const std::function<void()>& waiting,
+                                     const InventoryOptions& how) {
   ChangeLock lock(gameDir, waiting);
-  const std::vector<InstalledEntry> all = ListInstalled(gameDir);
+  const std::vector<InstalledEntry> all = ListInstalled(gameDir, how);
   std::vector<const InstalledEntry*> worlds;
   for (const InstalledEntry* e : MatchInstalled(all, world, IsWorld)) worlds.push_back(e);
   if (worlds.empty()) throw PackManagerError("No world is named \"" + world + "\" (see \"quillfen list\")");
@@ -223,6 +222,8 @@ std::vector<std::string> EnablePacks(const fs::path& gameDir, const std::string&
       if (!IsWorldPack(*e))
         throw PackManagerError(fmt::format("{} is a {}; only behaviour and resource packs are turned on in a world",
                                            Quote(*e), KindWords(e->kind)));
+      if (e->Damaged())
+        throw PackManagerError(fmt::format("{} is damaged ({}); import it again, or remove it", Quote(*e), e->damage));
       if (seen.insert(e->uuid).second) packs.push_back(e);
     }
   for (std::size_t i = 0; i < packs.size(); ++i) {
@@ -275,8 +276,34 @@ std::vector<std::string> EnablePacks(const fs::path& gameDir, const std::string&
     lines.push_back(fmt::format("{} {} ({}) {} in the world \"{}\"", Quote(*e), e->version, KindWords(e->kind), what,
                                 worlds[0]->name));
   }
-  for (ListFile& f : files)
-    if (f.changed) ReplaceFile(f.path, f.list.Text());
+  // Both lists change in one step: a world never names a pack without the packs it needs.
+  GameFolderCommit change(gameDir, "change of the packs of the world \"" + worlds[0]->name + "\"");
+  std::vector<std::string> temporaries;
+  try {
+    for (ListFile& f : files) {
+      if (!f.changed) continue;
+      Fs::RemoveStaleTemporaries(f.path.string());
+      std::string temporary;
+      Fs::WriteResult written = Fs::WriteTemporary(f.path.string(), f.list.Text(), temporary);
+      if (!written.failedStep.empty()) throw PackManagerError("Cannot write " + f.path.string() + ": " + written.Describe());
+      temporaries.push_back(temporary);
+      change.Leftover(temporary);  // holds the old list once the new one is in
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(f.path, ec))) {
+        const std::string aside = Fs::TemporaryName(f.path.string());
+        change.Replace(temporary, f.path, aside);
+        change.Leftover(aside);
+      } else {
+        change.MoveIn(temporary, f.path);
+      }
+    }
+    change.Commit();
+  } catch (const CommitError& e) {
+    throw PackManagerError("Cannot write " + e.where + ": " + Fs::ErrnoText(e.error));
+  } catch (...) {
+    for (const std::string& t : temporaries) ::unlink(t.c_str());
+    throw;
+  }
   return lines;
 }
 

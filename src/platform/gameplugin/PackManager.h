@@ -7,7 +7,7 @@
 // sentence for the user, before anything was changed (a removal of several packs checks all of
 // them first).
 //
-//   auto all = Engine::ListInstalled(gameDir);
+//   auto all = Engine::ListInstalled(gameDir);  // PackInventory.h
 //   auto lines = Engine::RemovePacks(gameDir, {"Glowcap Lanterns"}, /*force=*/false);
 #pragma once
 
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gameplugin/PackManifest.h"
+#include "platform/gameplugin/PackInventory.h"
 
 namespace Engine {
 
@@ -26,37 +26,29 @@ struct PackManagerError : std::runtime_error {
   explicit PackManagerError(const std::string& what) : std::runtime_error(what) {}
 };
 
-struct InstalledEntry {
-  PackKind kind = PackKind::Resource;      // of the folder it is kept in
-  PackKind manifestKind = PackKind::Resource;  // what its manifest says it is; worlds: World
-  std::string name;     // as the import named it (PackDisplayName, WorldDisplayName)
-  std::string version;  // empty for worlds
-  std::string uuid;     // empty for worlds
-  std::filesystem::path folder;
-  PackVersion packVersion;
-  std::vector<std::string> dependencies;  // uuids
-};
-
-// Behaviour, resource and skin packs, world templates, then worlds (named by levelname.txt),
-// each kind sorted by folder. Hidden folders and packs without a readable manifest are left out.
-std::vector<InstalledEntry> ListInstalled(const std::filesystem::path& gameDir);
-
-// The entries a query names: its uuid, its folder name, or its shown name (exactly, else
-// ignoring case), among those `among` takes (all when it is not set). One name may name both
-// halves of an add-on.
-std::vector<const InstalledEntry*> MatchInstalled(const std::vector<InstalledEntry>& entries, std::string_view query,
-                                                  const std::function<bool(const InstalledEntry&)>& among = {});
-
-// Removes the packs (not worlds) the queries name, each by one rename out of the game's sight
-// and then deletion. Refuses a pack another installed pack depends on, unless `force`.
-// Returns one line per removed pack.
+// Removes the packs (not worlds) the queries name, damaged ones by their folder, each by one
+// rename out of the game's sight and then deletion. Unless `force`, refuses a pack that another
+// installed pack depends on or that a world has on (names it in world_behavior_packs.json or
+// world_resource_packs.json), when no other copy of it stays. Returns one line per removed pack,
+// and with `force` one more for each world that still names a removed pack.
 std::vector<std::string> RemovePacks(const std::filesystem::path& gameDir, const std::vector<std::string>& queries,
-                                     bool force, const std::function<void()>& waiting = {});
+                                     bool force, const std::function<void()>& waiting = {},
+                                     const InventoryOptions& how = {});
 
 // Adds the behaviour and resource packs the queries name, and the packs they depend on, to the
 // world's lists; entries already there are kept. A list that does not change is not written;
 // one that does is replaced in one step. Returns one line per pack.
 std::vector<std::string> EnablePacks(const std::filesystem::path& gameDir, const std::string& world,
-                                     const std::vector<std::string>& queries, const std::function<void()>& waiting = {});
+                                     const std::vector<std::string>& queries, const std::function<void()>& waiting = {},
+                                     const InventoryOptions& how = {});
+
+// The uuids a world's lists name, read without changing anything. A list that cannot be read
+// leaves its vector empty and says why in `error`.
+struct WorldPacksOn {
+  std::vector<std::string> behavior, resource;  // lower case
+  std::string error;
+  bool Has(const std::string& uuid) const;
+};
+WorldPacksOn ReadWorldPacksOn(const std::filesystem::path& worldDir);
 
 }  // namespace Engine

@@ -55,6 +55,12 @@ bool IsGameScriptModule(std::string_view uuid) {
 
 }  // namespace
 
+bool ScriptModuleDependency::IsBeta() const {
+  const std::string lower = Ascii::Lower(version);
+  const std::size_t dash = lower.find('-');
+  return dash != std::string::npos && lower.compare(dash + 1, 4, "beta") == 0;
+}
+
 bool IsUuid(std::string_view text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -91,6 +97,8 @@ std::optional<PackManifest> PackManifest::Parse(std::string_view text, std::stri
     return Fail(error, "manifest.json has no header");
   if (auto name = header->find("name"); name != header->end() && name->is_string())
     m.name = name->get<std::string>();
+  if (auto about = header->find("description"); about != header->end() && about->is_string())
+    m.description = about->get<std::string>();
   const auto uuid = header->find("uuid");
   if (uuid == header->end() || !uuid->is_string() || !IsUuid(uuid->get_ref<const std::string&>()))
     return Fail(error, "manifest.json has no valid pack uuid");
@@ -128,13 +136,26 @@ std::optional<PackManifest> PackManifest::Parse(std::string_view text, std::stri
       if (!dep.is_object()) return Fail(error, "manifest.json has invalid dependencies");
       // Entries with module_name name script modules of the game, not packs.
       auto id = dep.find("uuid");
-      if (id == dep.end()) continue;
+      if (id == dep.end()) {
+        auto module = dep.find("module_name");
+        if (module != dep.end() && module->is_string()) {
+          ScriptModuleDependency s{module->get<std::string>(), {}};
+          if (auto ver = dep.find("version"); ver != dep.end())
+            s.version = ver->is_string() ? ver->get<std::string>() : ver->dump();
+          m.scriptModules.push_back(std::move(s));
+        }
+        continue;
+      }
       if (!id->is_string() || !IsUuid(id->get_ref<const std::string&>()))
         return Fail(error, "manifest.json has a dependency with an invalid uuid");
       std::string d = Ascii::Lower(id->get<std::string>());
       if (IsGameScriptModule(d)) continue;
-      if (d != m.uuid && std::find(m.dependencies.begin(), m.dependencies.end(), d) == m.dependencies.end())
+      if (d != m.uuid && std::find(m.dependencies.begin(), m.dependencies.end(), d) == m.dependencies.end()) {
         m.dependencies.push_back(std::move(d));
+        auto version = dep.find("version");
+        std::optional<PackVersion> v = version == dep.end() ? std::nullopt : VersionFrom(*version);
+        m.dependencyVersions.push_back(v ? v->ToString() : std::string());
+      }
     }
   }
   return m;

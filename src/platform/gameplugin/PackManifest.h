@@ -19,6 +19,14 @@
 
 namespace Engine {
 
+// A script module of the game that a pack's scripts import ("@minecraft/server" at "1.9.0-beta").
+struct ScriptModuleDependency {
+  std::string name;
+  std::string version;  // as written: "1.9.0-beta", or "[0, 1, 0]" for an array
+  // A beta version runs only in a world with the Beta APIs experiment on.
+  bool IsBeta() const;
+};
+
 struct PackManifest {
   int formatVersion = 0;
   std::string name;  // as written: may hold formatting codes or be a translation key
@@ -27,6 +35,9 @@ struct PackManifest {
   std::optional<PackVersion> minEngineVersion;
   PackKind kind = PackKind::Resource;
   std::vector<std::string> dependencies;  // header uuids (lower case) of packs this one needs
+  std::vector<std::string> dependencyVersions;  // beside dependencies: the version each asks for, or ""
+  std::vector<ScriptModuleDependency> scriptModules;  // dependencies by module_name
+  std::string description;  // header description, as written
 
   // Returns nothing when the text is not a usable manifest; `error` then says why in words
   // ("manifest.json is not valid JSON (line 3)").

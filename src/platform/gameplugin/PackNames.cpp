@@ -21,12 +21,19 @@ std::string ReadSmallFile(const std::filesystem::path& file) {
   return read.status == Fs::ReadStatus::Ok ? std::move(read.bytes) : std::string();
 }
 
+bool IsTranslationKey(const std::string& name) {
+  return !name.empty() && name.find('.') != std::string::npos && name.find_first_of(" \t") == std::string::npos;
+}
+
 std::string PackDisplayName(const std::filesystem::path& packFolder, const std::string& manifestName) {
+  return PackDisplayNameWith(manifestName, IsTranslationKey(manifestName)
+                                               ? ReadSmallFile(packFolder / "texts" / "en_US.lang")
+                                               : std::string());
+}
+
+std::string PackDisplayNameWith(const std::string& manifestName, const std::string& lang) {
   std::string name = manifestName;
-  bool key = !name.empty() && name.find('.') != std::string::npos &&
-             name.find_first_of(" \t") == std::string::npos;
-  if (key) {
-    std::string lang = ReadSmallFile(packFolder / "texts" / "en_US.lang");
+  if (IsTranslationKey(name)) {
     std::size_t pos = lang.size() - Utf8::WithoutByteOrderMark(lang).size();
     while (pos < lang.size()) {
       std::size_t end = lang.find('\n', pos);

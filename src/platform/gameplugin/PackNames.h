@@ -15,6 +15,11 @@ namespace Engine {
 // trimmed, bytes that are not UTF-8 shown as U+FFFD. Empty when there is nothing to show.
 std::string PackDisplayName(const std::filesystem::path& packFolder, const std::string& manifestName);
 
+// The same, from the text of the pack's texts/en_US.lang (empty when it has none).
+std::string PackDisplayNameWith(const std::string& manifestName, const std::string& enUsLang);
+// Whether a manifest's name is a translation key, to be looked up in texts/en_US.lang.
+bool IsTranslationKey(const std::string& name);
+
 // A world's name from its levelname.txt, by the same rules (the first line only).
 std::string WorldDisplayName(std::string_view levelName);
 

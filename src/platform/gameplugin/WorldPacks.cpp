@@ -57,6 +57,13 @@ bool WorldPackList::Contains(const std::string& uuid) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const nlohmann::json& e) { return IdOf(e) == id; });
 }
 
+std::vector<std::string> WorldPackList::Uuids() const {
+  std::vector<std::string> ids;
+  ids.reserve(entries_.size());
+  for (const nlohmann::json& e : entries_) ids.push_back(IdOf(e));
+  return ids;
+}
+
 bool WorldPackList::Enable(const std::string& uuid, const PackVersion& version) {
   const nlohmann::json v = nlohmann::json::array({version.major, version.minor, version.patch});
   const std::string id = Ascii::Lower(uuid);

@@ -30,6 +30,8 @@ class WorldPackList {
   // Adds the pack, or sets the version of its entry; returns whether anything changed.
   bool Enable(const std::string& uuid, const PackVersion& version);
   bool Contains(const std::string& uuid) const;
+  // The pack_id of each entry, lower case, in the file's order.
+  std::vector<std::string> Uuids() const;
   std::size_t Size() const { return entries_.size(); }
   // The file's new text, ending in a newline.
   std::string Text() const;

@@ -121,7 +121,7 @@ TEST_F(DesktopGamePluginTest, SaveNameNamesTheFolderAndASecondApplySucceedsAsAlr
 // A newer build of the same add-on, put in by hand or by "quillfen import", is what the game
 // uses: the app's older copy is not put over it, and the install counts as done, not as a
 // failure that tells the user to try again.
-TEST_F(DesktopGamePluginTest, ANewerVersionInPlaceIsInstalledAndKeptWhileAPartlyNewerAddonFails) {
+TEST_F(DesktopGamePluginTest, ANewerVersionInPlaceIsInstalledAndKeptWhileAPartlyNewerAddonAddsTheRest) {
   QfTest::ManifestFields older;
   older.name = "Lantern";
   older.uuid = QfTest::FreshUuid();
@@ -149,11 +149,11 @@ TEST_F(DesktopGamePluginTest, ANewerVersionInPlaceIsInstalledAndKeptWhileAPartly
   }
   EXPECT_EQ(callback->successes, 1);
   EXPECT_EQ(callback->errors, 0) << callback->message;
-  EXPECT_EQ(second->successes, 0);
-  EXPECT_THAT(second->message, HasSubstr("A newer version (1.2.0)"));
+  EXPECT_EQ(second->successes, 1) << second->message;
   auto packs = Engine::ListInstalledPacks(game_, Engine::PackKind::Resource);
-  ASSERT_EQ(packs.size(), 1u);
-  EXPECT_EQ(packs[0].manifest.version.ToString(), "1.2.0");
+  ASSERT_EQ(packs.size(), 2u);
+  for (const auto& pack : packs)
+    EXPECT_EQ(pack.manifest.version.ToString(), pack.manifest.name == "Lantern" ? "1.2.0" : "1.0.0") << pack.manifest.name;
 }
 
 TEST_F(DesktopGamePluginTest, DestroyingThePluginWaitsForRunningImports) {

@@ -237,11 +237,73 @@ std::vector<Row> Rows() {
                      [] { return PackZip(Fields("Bomb"), {{"zeros.bin", std::string(20 << 20, '\0')}}); },
                      Outcome::Refused, "far more data than its size (over 100 times")
                      .Tune([](GamePluginSettings& s) { s.limits.ratioFloorBytes = 1 << 20; }));
+  // Flat colours compress far past 100:1; below the bomb floor only the total and the disk count.
+  rows.push_back(Row("FlatTexturesAtAThousandToOne", "flat.mcpack",
+                     [] { return PackZip(Fields("Flat"), {{"textures/sky.tga", std::string(66 << 20, '\x20')}}); },
+                     Outcome::Installed, "Installed \"Flat\"", {"resource_packs/Flat"}));
   rows.push_back(Row("NoManifest", "empty.mcpack", [] { return MakeZip({{"readme.txt", "hello"}}); },
                      Outcome::Refused, "The file is not a valid add-on: manifest.json is missing"));
   rows.push_back(Row("ManifestTwoFoldersDeep", "deep.mcpack",
                      [] { return PackZip(Fields("Deep"), {}, "outer/inner/"); },
-                     Outcome::Refused, "manifest.json is missing"));
+                     Outcome::Installed, "Installed \"Deep\"", {"resource_packs/Deep"})
+                     .Then([](const fs::path& game, const ImportResult&) {
+                       EXPECT_TRUE(fs::is_regular_file(game / "resource_packs/Deep/manifest.json"));
+                     }));
+  // Packs and worlds as download sites wrap them: beside screenshots and instructions, an
+  // add-on's content saved as .mcpack, a world beside clutter, worlds inside add-ons.
+  rows.push_back(Row("PackBesideScreenshotsAndInstructions", "shots.mcpack",
+                     [] {
+                       return PackZip(Fields("Framed"), {{"Screenshots/one.png", "png"}, {"How to install/steps.txt", "1."},
+                                                         {"readme.txt", "hi"}},
+                                      "Framed v2/");
+                     },
+                     Outcome::Installed, "Installed \"Framed\" 1.0.0", {"resource_packs/Framed"})
+                     .Then([](const fs::path& game, const ImportResult& r) {
+                       EXPECT_EQ(r.items.size(), 1u);
+                       EXPECT_THAT(QfTest::TreeOf(game / "resource_packs/Framed"),
+                                   ::testing::ElementsAre("manifest.json", "pack_icon.png", "texts", "texts/en_US.lang"));
+                     }));
+  rows.push_back(Row("AddonContentSavedAsMcpack", "both.mcpack",
+                     [] {
+                       return MakeZip({{"Both BP.mcpack", PackZip(Fields("Both BP", {}, "[1, 0, 0]", "data"))},
+                                       {"Both RP.mcpack", PackZip(Fields("Both RP"))},
+                                       {"Screenshots/a.png", "png"}});
+                     },
+                     Outcome::Installed, "Installed \"Both BP\"", {"behavior_packs/Both BP", "resource_packs/Both RP"}));
+  rows.push_back(Row("WorldBesideClutter", "trip.mcworld",
+                     [] {
+                       return MakeZip({{"Summer Trip/level.dat", "LEVEL"}, {"Summer Trip/levelname.txt", "Summer Trip"},
+                                       {"Screenshots/a.png", "png"}, {"How to install/steps.txt", "1."}});
+                     },
+                     Outcome::Installed, "Installed the world \"Summer Trip\"", {"minecraftWorlds/Summer Trip"}));
+  rows.push_back(Row("AddonWithTwoPacksAndALooseWorld", "adventure.mcaddon",
+                     [] {
+                       std::vector<ZipItem> items = PackItems(Fields("Quest BP", {}, "[1, 0, 0]", "data"), "BP/");
+                       for (ZipItem& i : PackItems(Fields("Quest RP"), "RP/")) items.push_back(i);
+                       for (ZipItem i : std::vector<ZipItem>{{"Quest World/level.dat", "LEVEL"},
+                                                             {"Quest World/levelname.txt", "Quest Island"},
+                                                             {"Quest World/db/CURRENT", "x"}})
+                         items.push_back(i);
+                       return MakeZip(items);
+                     },
+                     Outcome::Installed, "Installed the world \"Quest Island\" in minecraftWorlds/Quest Island",
+                     {"behavior_packs/Quest BP", "resource_packs/Quest RP", "minecraftWorlds/Quest Island"})
+                     .Then([](const fs::path&, const ImportResult& r) { EXPECT_EQ(r.items.size(), 3u); }));
+  rows.push_back(Row("PackInsideAPackIsAmbiguous", "nested.mcpack",
+                     [] {
+                       std::vector<ZipItem> items = PackItems(Fields("Outer"));
+                       for (ZipItem& i : PackItems(Fields("Inner"), "backup/")) items.push_back(i);
+                       return MakeZip(items);
+                     },
+                     Outcome::Refused, "a pack inside a pack (\"backup\" inside the top of the file)"));
+  for (const char* file : {"multi.mcaddon", "multi.mcpack"})
+    rows.push_back(Row(std::string("BadManifestAmongSeveralNamesItsFolderIn") + (std::string(file).ends_with("mcaddon") ? "Addon" : "Mcpack"), file,
+                       [] {
+                         std::vector<ZipItem> items = PackItems(Fields("Fine RP"), "Set/RP/");
+                         items.push_back({"Set/BP/manifest.json", "{\n  \"format_version\": 2,\n  \"header\": {,\n}"});
+                         return MakeZip(items);
+                       },
+                       Outcome::Refused, "manifest.json is not valid JSON (line 3) (in \"Set/BP\")"));
   rows.push_back(Row("BadManifestJson", "badjson.mcpack",
                      [] { return MakeZip({{"manifest.json", "{\n  \"format_version\": 2,\n  \"header\": {,\n}"}}); },
                      Outcome::Refused, "manifest.json is not valid JSON (line 3)"));
@@ -330,15 +392,22 @@ std::vector<Row> Rows() {
                        // The add-on is in the game all the same, which the app reports as installed.
                        EXPECT_TRUE(result.newerInstalled);
                      }));
-  // One pack of the add-on is newer in the game, the other is missing: the add-on is not there.
-  rows.push_back(Row("LowerVersionBesideMissingPackRefused", "older.mcaddon",
+  // One pack of the add-on is newer in the game, the other is missing: the missing one goes in,
+  // the newer one stays, and the outcome says so.
+  rows.push_back(Row("LowerVersionBesideMissingPackInstallsTheRest", "older.mcaddon",
                      [] {
                        return MakeZip({{"Old.mcpack", PackZip(Fields("Again", kUuidA, "[0, 9, 0]"))},
                                        {"Other.mcpack", PackZip(Fields("Other"))}});
                      },
-                     Outcome::Refused, "A newer version (1.0.0) of \"Again\" is already installed")
+                     Outcome::Installed, "Kept \"Again\" 1.0.0 in place of 0.9.0; Installed \"Other\" 1.0.0",
+                     {"resource_packs/Other"})
                      .Installed("resource_packs/Again", Manifest(Fields("Again", kUuidA)))
-                     .Then([](const fs::path&, const ImportResult& result) { EXPECT_FALSE(result.newerInstalled); }));
+                     .Then([](const fs::path& game, const ImportResult& result) {
+                       EXPECT_THAT(result.warnings, ::testing::ElementsAre(HasSubstr(
+                                                        "A newer version (1.0.0) of \"Again\" is installed and is kept")));
+                       auto packs = Engine::ListInstalledPacks(game, PackKind::Resource);
+                       ASSERT_EQ(packs.size(), 2u);
+                     }));
   rows.push_back(Row("SameNameOtherPack", "twin.mcpack", [] { return PackZip(Fields("Twin")); },
                      Outcome::Installed, "in resource_packs/Twin (2)", {"resource_packs/Twin (2)"})
                      .Installed("resource_packs/Twin", Manifest(Fields("Twin"))));
@@ -347,8 +416,16 @@ std::vector<Row> Rows() {
     f.dependencies = {kUuidB};
     return PackZip(f);
   };
-  rows.push_back(Row("MissingDependency", "needy.mcpack", needy, Outcome::Refused,
-                     "\"Needy\" needs another pack that is neither in this file nor installed (pack uuid " + kUuidB));
+  // As the game does: the pack goes in, and the missing one is named.
+  rows.push_back(Row("MissingDependency", "needy.mcpack", needy, Outcome::Installed, "Installed \"Needy\"",
+                     {"behavior_packs/Needy"})
+                     .Then([](const fs::path&, const ImportResult& result) {
+                       EXPECT_THAT(result.warnings,
+                                   ::testing::ElementsAre("\"Needy\" needs a pack (uuid " + kUuidB +
+                                                          ", version 1.0.0), which is neither among the files imported "
+                                                          "nor installed; the game will ask for it when a world turns "
+                                                          "\"Needy\" on"));
+                     }));
   rows.push_back(Row("DependencyAlreadyInstalled", "needy.mcpack", needy, Outcome::Installed, "Installed",
                      {"behavior_packs/Needy"})
                      .Installed("resource_packs/Dep", Manifest(Fields("Dep", kUuidB))));
@@ -482,12 +559,11 @@ TEST_F(ImporterTest, MissingInputFile) {
 }
 
 TEST_F(ImporterTest, FailureInsideAnAddonInstallsNoneOfItsPacks) {
-  ManifestFields needy = Fields("Needy", {}, "[1, 0, 0]", "data");
-  needy.dependencies = {kUuidB};
-  std::string addon = MakeZip({{"a.mcpack", PackZip(Fields("Fine A"))}, {"b.mcpack", PackZip(needy)}});
+  std::string addon = MakeZip({{"a.mcpack", PackZip(Fields("Fine A"))},
+                               {"b.mcpack", MakeZip({{"manifest.json", "{\"format_version\": 2"}})}});
   ImportResult r = ImportFile(Input("x.mcaddon", addon), "", settings_);
   EXPECT_FALSE(r.ok);
-  EXPECT_THAT(r.message, HasSubstr("needs another pack"));
+  EXPECT_THAT(r.message, HasSubstr("manifest.json is not valid JSON (line 1) (in \"b.mcpack\")"));
   EXPECT_TRUE(Engine::ListInstalledPacks(game_, PackKind::Resource).empty());
 }
 
@@ -576,6 +652,21 @@ TEST_F(ImporterTest, AFolderGoesThroughTheSameChecksAsAnArchive) {
     ImportResult r = Engine::Import(overlapping, settings_);
     EXPECT_THAT(r.message, HasSubstr("is inside the game's data folder or holds it")) << overlapping;
   }
+}
+
+TEST_F(ImporterTest, AnUnpackedWorldFolderIsImportedAsAWorld) {
+  const fs::path world = tmp_.Path() / "My World";
+  QfTest::WriteBytes(world / "level.dat", "LEVEL");
+  QfTest::WriteBytes(world / "levelname.txt", "Lake House\n");
+  QfTest::WriteBytes(world / "db/000003.log", "chunks");
+  QfTest::WriteBytes(world / "behavior_packs/own/manifest.json", Manifest(Fields("Own", {}, "[1, 0, 0]", "data")));
+  ImportResult r = Engine::Import(world.string() + "/", settings_);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.message, "Installed the world \"Lake House\" in minecraftWorlds/Lake House");
+  // The world's own packs travel with it.
+  EXPECT_EQ(QfTest::ReadBytes(game_ / "minecraftWorlds/Lake House/db/000003.log"), "chunks");
+  EXPECT_TRUE(fs::exists(game_ / "minecraftWorlds/Lake House/behavior_packs/own/manifest.json"));
+  EXPECT_TRUE(Engine::ListInstalledPacks(game_, PackKind::Behavior).empty());
 }
 
 TEST_F(ImporterTest, AFolderIsNamedAfterItselfHoweverItsPathIsSpelt) {

@@ -107,11 +107,12 @@ std::function<fs::path(const fs::path&)> FolderOf(const std::string& name, Files
 const Files kNamed = Plus(Pack("Камни"), {{"textures/блоки/камень.png", Binary(1, 3000)},
                                           {"texts/日本語.lang", "pack.name=石\n"},
                                           {"sounds/ça va.ogg", Binary(2, 900)}});
-// CP437 bytes: 0x82 is é, 0x9A is Ü, 0xE1 is ß.
-const Files kOldZip = Pack("Old Zip");
-const Files kCp437Stored = Plus(kOldZip, {{"textures/caf\x82.png", Binary(3, 400)},
+// CP437 bytes: 0x82 is é, 0x9A is Ü, 0xE1 is ß, 0x9B is ¢ (ø in CP850). The pack's JSON names
+// the picture, which decides the code page whatever the locale.
+const Files kOldZip = Plus(Pack("Old Zip"), {{"textures/item_texture.json", "{\"t\": \"textures/caf\xC3\xA9\xC2\xA2\"}"}});
+const Files kCp437Stored = Plus(kOldZip, {{"textures/caf\x82\x9B.png", Binary(3, 400)},
                                           {"\x9A" "ber/Stra\xE1" "e.json", "{}"}});
-const Files kCp437Read = Plus(kOldZip, {{"textures/caf\xC3\xA9.png", Binary(3, 400)},
+const Files kCp437Read = Plus(kOldZip, {{"textures/caf\xC3\xA9\xC2\xA2.png", Binary(3, 400)},
                                         {"\xC3\x9C" "ber/Stra\xC3\x9F" "e.json", "{}"}});
 // "\xC3\xA9" is valid UTF-8 (é), though also two CP437 characters: valid UTF-8 is kept.
 const Files kUtf8FromWindows = Plus(kOldZip, {{"textures/\xC3\xA9.png", Binary(4, 300)}});
@@ -124,8 +125,11 @@ std::vector<Row> Rows() {
   std::vector<Row> rows;
   rows.push_back({"Utf8FlaggedNames", FileOf("Камни.mcpack", [] { return RawZip(kNamed, true); }),
                   {{"resource_packs/Камни", kNamed}}, "Installed \"Камни\" 1.0.0"});
-  rows.push_back({"UnflaggedNamesAreCp437", FileOf("old.mcpack", [] { return RawZip(kCp437Stored, false); }),
-                  {{"resource_packs/Old Zip", kCp437Read}}, "Installed \"Old Zip\""});
+  Row cp437{"UnflaggedNamesInTheCodePageTheirJsonUses", FileOf("old.mcpack", [] { return RawZip(kCp437Stored, false, 0x0014); }),
+             {{"resource_packs/Old Zip", kCp437Read}}, "Installed \"Old Zip\""};
+  cp437.warnings = {"The file's names do not say their encoding; they were read as CP437 (DOS, English), under "
+                    "which the pack's files are where its JSON names them"};
+  rows.push_back(cp437);
   // Finder's Compress and Info-ZIP store the names as the file system has them, without the flag.
   rows.push_back({"UnflaggedUtf8NamesFromAMac", FileOf("mac.mcpack", [] { return RawZip(kNamed, false, 0x0315); }),
                   {{"resource_packs/Камни", kNamed}}, "Installed \"Камни\" 1.0.0"});
