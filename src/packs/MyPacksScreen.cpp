@@ -118,7 +118,7 @@ void MyPacksScreen::FillRow(PackEntryView& view, std::size_t index) {
   view.name->SetText(pack.name);
   view.detail->SetText(PackTexts::VersionAndKind(pack));
   view.status->SetText(PackTexts::Status(pack));
-  view.status->SetColor(pack.status == PackStatus::Fine || pack.status == PackStatus::OnInWorlds
+  view.status->SetColor(pack.status == Engine::PackStatus::Fine || pack.status == Engine::PackStatus::OnInWorlds
                             ? Engine::Color{0.24f, 0.6f, 0.42f, 1}
                             : Engine::Color{0.78f, 0.25f, 0.16f, 1});
   PackEntryBuilder::SetPicture(view, pack.kind, pack.icon);
