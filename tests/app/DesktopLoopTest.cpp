@@ -16,7 +16,7 @@
 #include "app/AppRuntime.h"
 #include "app/DesktopLoop.h"
 #include "app/ScriptRunner.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/widgets/FocusNavigator.h"
 #include "platform/widgets/Selectable.h"
@@ -42,7 +42,9 @@ class DummyVideo {
   std::string saved_;
 };
 
+// A fresh data folder: the window's place from an earlier run would open the window elsewhere.
 CommandLine OptionsFor(const std::string& name, const std::string& scene) {
+  std::filesystem::remove_all(testing::TempDir() + name + "-data");
   CommandLine options = ParseCommandLine({"--data-dir", testing::TempDir() + name + "-data", "--game-dir",
                                           testing::TempDir() + name + "-game", "--scene", scene});
   options.assetsDir = QF_BINARY_DIR "/assets";
@@ -261,18 +263,19 @@ KeyRun RunWithHook(AppRuntime& app, DesktopLoopHooks hooks) {
 TEST(DesktopLoop, TheWindowComesBackWhereItWasLeftAndTheKeysOfADesktopWork) {
   DummyVideo video;
   const std::string name = "qf-desktop-keys";
-  std::filesystem::remove_all(testing::TempDir() + name + "-data");
   const std::string scene = testing::TempDir() + name + "-scene.json";
   std::ofstream(scene) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [540, 960]}],
     "children": [{"name": "okBtn", "components": [
         {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [300, 100]},
         {"type": "Image", "color": "#FFFFFF"}, {"type": "Button"}]}]}]})";
 
+  const CommandLine options = OptionsFor(name, scene);  // one data folder for both starts
+
   // First start: the user drags the window mostly off the screen (a monitor that will be gone),
   // then quits with Ctrl+Q.
   {
     std::ostringstream out;
-    AppRuntime app(OptionsFor(name, scene), out);
+    AppRuntime app(options, out);
     int frames = 0;
     DesktopLoopHooks hooks;
     hooks.afterFrame = [&](AppRuntime&, const DesktopFrame&) {
@@ -298,7 +301,7 @@ TEST(DesktopLoop, TheWindowComesBackWhereItWasLeftAndTheKeysOfADesktopWork) {
   std::string focused;
   {
     std::ostringstream out;
-    AppRuntime app(OptionsFor(name, scene), out);
+    AppRuntime app(options, out);
     int frames = 0;
     DesktopLoopHooks hooks;
     hooks.afterFrame = [&](AppRuntime& a, const DesktopFrame&) {

@@ -557,4 +557,27 @@ TEST(ImportOutcome, LargePacksShowAProgressLineAndNotifyShowsOneLinePerFile) {
   EXPECT_THAT(body[2], ::testing::StartsWith("a &lt;b&gt; &amp; c\xEF\xBF\xBD.mcpack: not imported: "));
 }
 
+// TERM=dumb: a terminal that shows "\r" and escapes as they are gets whole lines instead.
+TEST(ImportOutcome, WhereTheTerminalCannotRedrawProgressComesAsPlainLines) {
+  QfTest::TempDir tmp;
+  Engine::GamePluginSettings settings;
+  settings.gameDir = tmp.Path() / "com.mojang";
+  fs::create_directories(settings.gameDir);
+  QfTest::ManifestFields f;
+  f.name = "Big";
+  std::string noise(6u << 20, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  QfTest::ZipOptions stored;
+  stored.store = true;
+  const fs::path big = tmp.Path() / "big.mcpack";
+  QfTest::WriteBytes(big, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}, {"noise.bin", noise}}, stored));
+  ImportCommandOptions options;
+  options.progress = true;
+  options.plainProgress = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImportCommand({big.string()}, settings, out, err, options), 0);
+  EXPECT_THAT(err.str(), ::testing::MatchesRegex("(Importing big\\.mcpack: [^\r\x1b\n]*\n)+"));
+  EXPECT_THAT(out.str(), ::testing::StartsWith(big.string() + ": Installed \"Big\""));
+}
+
 }  // namespace

@@ -208,7 +208,11 @@ void FocusNavigator::Recover() {
       FocusOn(nearest);
       return;
     }
-    if (!ownFlagOnly && (covered_.empty() || covered_.back().Get() != lost)) covered_.push_back(lost);
+    if (!ownFlagOnly && (covered_.empty() || covered_.back().Get() != lost)) {
+      covered_.push_back(lost);
+      // Popups over popups are a few deep; anything older is stale.
+      if (covered_.size() > 16) covered_.erase(covered_.begin());
+    }
   }
   // Nothing yet (mid-transition): the next frame looks again.
   if (Selectable* preferred = Preferred(candidates)) {
