@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/gameplugin/PackManifest.h"
 #include "platform/gameplugin/PackNames.h"
@@ -91,6 +92,9 @@ PackInventory ReadPackInventory(const fs::path& gameDir, const std::optional<Eng
   std::error_code ec;
   inventory.gameFolderFound = fs::is_directory(gameDir, ec);
   if (!inventory.gameFolderFound) return inventory;
+  // A change running in the folder is waited for, and one a killed process left is completed or
+  // taken back first: the screens never show half of one.
+  Engine::SettleGameFolder(gameDir);
 
   std::vector<WorldLists> worlds;
   for (const fs::path& folder : VisibleFolders(gameDir / Engine::KindFolder(PackKind::World))) {

@@ -2,7 +2,8 @@
 // and skin pack, template and world, with a one-line status, the pack's description, its
 // dependencies (present or missing), the worlds that have it on, and the problems found.
 //
-// Any thread: ReadPackInventory only reads files, so the screens call it on a worker.
+// Any thread: ReadPackInventory reads files, after waiting for a change running in the folder (and
+// settling one a killed process left), so the screens call it on a worker.
 //
 //   auto inventory = Quillfen::ReadPackInventory(gameDir, gameVersion);
 //   for (const auto& pack : inventory.packs) Log::Info(pack.name + ": " + pack.statusKey);

@@ -16,7 +16,7 @@
 #include "app/AppRuntime.h"
 #include "app/DesktopLoop.h"
 #include "app/ScriptRunner.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/widgets/FocusNavigator.h"
 #include "platform/widgets/Selectable.h"

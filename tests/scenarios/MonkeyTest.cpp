@@ -31,7 +31,7 @@
 #include "app/AppRuntime.h"
 #include "core/AppCore.h"
 #include "mods/MinecraftPlugin.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
 #include "platform/widgets/EventSystem.h"

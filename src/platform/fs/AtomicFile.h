@@ -32,6 +32,15 @@ struct WriteResult {
 // `permissions` are those of a new file (the umask applies); 0600 keeps it to the user.
 WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions = 0666);
 
+// The first half of ReplaceFile: the bytes in a new temporary beside `path`, synced and closed,
+// for a caller that renames it into place itself (with other files, in one change). On success
+// `temporary` names it; on failure nothing is left.
+WriteResult WriteTemporary(const std::string& path, std::string_view bytes, std::string& temporary,
+                           unsigned permissions = 0666);
+
+// A name of the temporaries' form beside `path` that is free now.
+std::string TemporaryName(const std::string& path);
+
 // Removes the temporaries ReplaceFile leaves beside `path` when the process dies mid-write.
 void RemoveStaleTemporaries(const std::string& path);
 

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolderLock.h"
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/ImportPlan.h"
@@ -202,6 +203,14 @@ bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, co
   return true;
 }
 
+// How the log names the change, should a later command have to complete it.
+std::string ChangeName(const std::vector<PlannedFile>& files) {
+  std::string names;
+  for (const PlannedFile& f : files)
+    if (!f.failure) names += (names.empty() ? "" : ", ") + f.shown;
+  return "import of " + names;
+}
+
 std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GamePluginSettings& settings,
                                  const ImportOptions& options) {
   const std::size_t n = paths.size();
@@ -228,6 +237,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
   std::optional<ImportLock> lock;
   if (!options.dryRun && anyToDo) {
     lock.emplace(settings.gameDir, options.waiting);
+    RecoverGameFolder(settings.gameDir);
     RemoveStaleTemporaries(settings.gameDir);
   }
   std::optional<Staging> staging;
@@ -271,8 +281,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
       if (writes) SyncStaged(*staging);
       AcrossStagings across;
       if (writes) BringAcross(steps, settings.gameDir, *staging, across);
-      placed = Commit(steps, settings, options.saveName, "", options.dryRun);
-      if (!options.dryRun) SyncFolders(settings.gameDir, placed);
+      placed = Commit(steps, settings, options.saveName, "", options.dryRun, ChangeName(files));
     } catch (...) {
       const ImportFailure failure = FailureOf(std::current_exception());
       for (PlannedFile& f : files)

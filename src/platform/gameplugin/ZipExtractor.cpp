@@ -28,6 +28,7 @@
 
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/UniqueFd.h"
+#include "platform/gameplugin/UsableCores.h"
 #include "platform/gameplugin/ZipFormat.h"
 #include "platform/gameplugin/ZipNames.h"
 #include "platform/text/Ascii.h"
@@ -724,6 +725,7 @@ class Tree {
       std::string key = Joined(e.parts, i);
       if (files_.count(key)) Clash(key);
       if (!index_.count(key)) {
+        parent_.push_back(i == 1 ? 0 : index_.at(Joined(e.parts, i - 1)));
         index_.emplace(key, folders_.size());
         folders_.push_back({key, 0});
       }
@@ -769,10 +771,25 @@ class Tree {
   int Fd(std::size_t folder, UniqueFd& holder) const {
     if (folder == 0) return root_;
     if (auto it = open_.find(folder); it != open_.end()) return it->second.Get();
-    // Below our own fresh folder, which holds no links, a relative path is safe.
-    holder = UniqueFd(::openat(root_, folders_[folder].key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (holder.Get() < 0) WriteFailed(errno);
-    return holder.Get();
+    // One component at a time from the nearest folder kept open: a whole relative path may be
+    // longer than the kernel takes.
+    std::vector<std::size_t> chain;
+    std::size_t at = folder;
+    while (at != 0 && !open_.count(at)) {
+      chain.push_back(at);
+      at = parent_[at];
+    }
+    int fd = at == 0 ? root_ : open_.at(at).Get();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const std::string& key = folders_[*it].key;
+      const std::size_t slash = key.rfind('/');
+      const char* leaf = key.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+      UniqueFd next(::openat(fd, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (next.Get() < 0) WriteFailed(errno);
+      holder = std::move(next);
+      fd = holder.Get();
+    }
+    return fd;
   }
 
  private:
@@ -786,6 +803,7 @@ class Tree {
   int root_;
   std::vector<Folder> folders_;
   std::unordered_map<std::string, std::size_t> index_;
+  std::vector<std::size_t> parent_{0};  // each folder's parent, by index
   std::unordered_set<std::string> files_;
   std::map<std::size_t, UniqueFd> open_;
 };
@@ -855,7 +873,7 @@ class Writer {
 unsigned WriterCount(std::size_t files, std::uint64_t bytes) {
   // Threads only pay off once there is real work to share.
   if (files < 16 && bytes < (4u << 20)) return 1;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = UsableCores();
   return static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
 }
 

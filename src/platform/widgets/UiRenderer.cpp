@@ -1,6 +1,7 @@
 #include "platform/widgets/UiRenderer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/host/Guard.h"
 #include "platform/widgets/FocusNavigator.h"
@@ -115,12 +116,19 @@ std::shared_ptr<UiPresenter> UiPresenter::Install(Host& host, std::shared_ptr<Re
   presenter->stage_ = host.AddStage(FrameStage::Render, "UiPresenter", [&host, weak] {
     if (auto p = weak.lock()) p->Present(host);
   });
+  // A frame that changed the picture may be the first of an animation: the next one follows at
+  // the display's rate.
+  presenter->demand_ = host.AddFrameDemand("UiPresenter", [&host, weak] {
+    auto p = weak.lock();
+    return p && p->DrewLastFrame() ? host.clock().Time() : std::numeric_limits<double>::infinity();
+  });
   return presenter;
 }
 
 void UiPresenter::Uninstall(Host& host) {
   if (stage_) host.RemoveStage(stage_);
-  stage_ = 0;
+  if (demand_) host.RemoveFrameDemand(demand_);
+  stage_ = demand_ = 0;
 }
 
 bool UiPresenter::Present(const Host& host) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -108,6 +109,24 @@ TEST_F(InventoryTest, TheIndexGivesWhatReadingEveryManifestGivesThroughEveryChan
   }
   EXPECT_THAT(Describe(Engine::ListInstalled(game_, cached), game_),
               ::testing::HasSubstr("resource resource_packs/Keyed [Keyed Two]"));
+}
+
+TEST_F(InventoryTest, TheIndexIsTrustedUntilTheManifestChanges) {
+  const fs::path index = tmp_.Path() / "index";
+  Engine::InventoryOptions cached;
+  cached.indexFile = index;
+  Pack("resource_packs/A", "Alpha", "eeeeeeee-0000-4000-8000-00000000000a");
+  ASSERT_EQ(Engine::ListInstalled(game_, cached).at(0).name, "Alpha");
+  // What the index says is what the listing gives, while the manifest's stamp is the same...
+  std::string text = QfTest::ReadBytes(index);
+  ASSERT_NE(text.find("\tAlpha\n"), std::string::npos) << text;
+  text.replace(text.find("\tAlpha\n"), 7, "\tCached\n");
+  QfTest::WriteBytes(index, text);
+  EXPECT_EQ(Engine::ListInstalled(game_, cached).at(0).name, "Cached");
+  EXPECT_EQ(Engine::ListInstalled(game_).at(0).name, "Alpha");
+  // ... and a touch of the manifest (a new change time) makes it read again.
+  ::utimensat(AT_FDCWD, (game_ / "resource_packs/A/manifest.json").c_str(), nullptr, 0);
+  EXPECT_EQ(Engine::ListInstalled(game_, cached).at(0).name, "Alpha");
 }
 
 TEST_F(InventoryTest, KindIdsAndIcons) {
