@@ -1,12 +1,17 @@
-// The seeded monkey: the app's own scene, run headless against each test ad profile, takes a few
+// The seeded monkeys: the app's own scene, run headless against each test ad profile, takes a few
 // thousand random inputs (taps on whatever can be tapped, back presses, two-finger taps, pauses
-// of all lengths) and must stay usable throughout. It fails, naming the seed and the step, on:
+// of all lengths; or, for the keyboard monkey, random keys: Tab, the arrows, Return and space
+// also mid-transition and over ads, the scroll keys, Escape, with now and then a tap) and must
+// stay usable throughout. It fails, naming the seed and the step, on:
 //   - an error line in the log;
 //   - more than one full screen up at once, for longer than a transition;
 //   - an overlay (saving, install notice, watch-ad) left up without the screen it belongs to,
 //     or a saving popup that never ends;
 //   - no screen up at all, or a screen in front that takes no input, for longer than a
-//     transition (a user could not get out).
+//     transition (a user could not get out);
+//   - (keyboard) a focus ring shown on a control that a key cannot use: covered, on a page
+//     behind, off the screen or not interactable; or no ring for long while keys are pressed
+//     and a screen that takes input is in front.
 //
 // QF_MONKEY_SEED picks another seed, QF_MONKEY_STEPS another number of steps per profile:
 //   QF_MONKEY_SEED=7 QF_MONKEY_STEPS=50000 build/tests/scenarios/test_monkey
@@ -26,10 +31,11 @@
 #include "app/AppRuntime.h"
 #include "core/AppCore.h"
 #include "mods/MinecraftPlugin.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
 #include "platform/widgets/EventSystem.h"
+#include "platform/widgets/FocusNavigator.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/InputGroup.h"
 #include "platform/widgets/RectTransform.h"
@@ -80,7 +86,7 @@ class Held {
 
 class Monkey {
  public:
-  Monkey(Engine::Host& host, unsigned seed) : host_(host), random_(seed) {
+  Monkey(Engine::Host& host, unsigned seed, bool keyboard) : host_(host), random_(seed), keyboard_(keyboard) {
     host_.ForEachObject([this](Engine::GameObject* go) {
       if (auto* page = go->GetComponent<UiPage>()) pages_.push_back(Engine::Ref<UiPage>(page));
     });
@@ -88,6 +94,7 @@ class Monkey {
 
   // One random input and the frames after it; returns the first fault seen, or empty.
   std::string Step() {
+    if (keyboard_) return KeyStep();
     int roll = Uniform(0, 99);
     // Over a full-screen ad the only target is its close button; mostly let it play, so that
     // rewarded videos end with their reward and the flows behind them get their turn.
@@ -146,6 +153,49 @@ class Monkey {
   void Back() {
     Engine::EventSystem::For(host_).BackKey();
     Note("back");
+  }
+
+  std::string KeyStep() {
+    using Engine::Key;
+    int roll = Uniform(0, 99);
+    // Over a full-screen ad, as with taps: mostly let it play; Return then closes it.
+    if (roll < 60 && Engine::TestAdScreen::Current() && Uniform(0, 3) != 0) return Frames(Uniform(30, 120));
+    Engine::KeyPress key;
+    if (roll < 18) key = {Key::Tab, false};
+    else if (roll < 24) key = {Key::Tab, true};
+    else if (roll < 46) key = {Key::Return, false};
+    else if (roll < 50) key = {Key::Space, false};
+    else if (roll < 66) key = {static_cast<Key>(static_cast<int>(Key::Up) + Uniform(0, 3)), false};
+    else if (roll < 74) key = {static_cast<Key>(static_cast<int>(Key::Home) + Uniform(0, 3)), false};
+    else if (roll < 83) key = {Key::Escape, false};
+    else if (roll < 87) {
+      Tap(false);  // the pointer now and then: the ring hides until the next key
+      return Frames(Uniform(1, 10));
+    } else if (roll < 95) {
+      return Frames(Uniform(1, 40));
+    } else {
+      return Frames(Uniform(60, 420));
+    }
+    Engine::EventSystem::For(host_).KeyDown(key);
+    keyUsed_ = true;
+    Note("key " + Engine::KeyName(key));
+    // Often the next key comes within a transition.
+    return Frames(Uniform(0, 1) ? 1 : Uniform(2, 30));
+  }
+
+  // What the focus ring shows must be usable by a key now.
+  std::string CheckFocus(double now, bool inputTaken) {
+    const Engine::FocusNavigator* focus = Engine::FocusNavigator::Find(host_);
+    if (!focus) return {};
+    if (focus->RingVisible()) {
+      const Engine::FocusStop stop = focus->Focused();
+      if (!focus->CanFocus(stop)) return "the focus ring is on " + stop.object()->Path() + ", which a key cannot use now";
+    }
+    // Keys pressed, a screen in front that takes input and has controls: the ring must be there.
+    const bool ringMissing = focus->KeyboardInUse() && !focus->RingVisible() && inputTaken &&
+                             !focus->Candidates().empty();
+    if (noRing_.Update(ringMissing, now) > 2 * kTransition) return "keys are in use but no control has the focus";
+    return {};
   }
 
   std::string Frames(int count) {
@@ -209,6 +259,7 @@ class Monkey {
     auto* group = front ? front->GetComponent<Engine::InputGroup>() : nullptr;
     if (blocked_.Update(group && !group->interactable(), now) > 3 * kTransition)
       return front->gameObject()->name() + " is in front and takes no input";
+    if (keyboard_ && keyUsed_) return CheckFocus(now, (front && group && group->interactable()) || adUp);
     return {};
   }
 
@@ -217,22 +268,24 @@ class Monkey {
   std::vector<Engine::Ref<UiPage>> pages_;
   std::deque<std::string> recent_;
   std::set<std::string> seen_;
-  Held two_, dead_, watchAdDead_, savingLong_, empty_, blocked_;
+  Held two_, dead_, watchAdDead_, savingLong_, empty_, blocked_, noRing_;
+  bool keyboard_ = false;
+  bool keyUsed_ = false;
 };
 
-class MonkeyTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(MonkeyTest, RandomInputLeavesTheAppUsable) {
-  // "PROFILE-nogame": that ad profile on a machine without the game.
-  std::string profile = GetParam();
+// One run of a monkey on an ad profile; "PROFILE-nogame": that profile on a machine without the
+// game. Fails the test with the seed, the step and the last inputs.
+void RunMonkey(const std::string& param, bool keyboard) {
+  std::string profile = param;
   const bool withGame = profile.find("-nogame") == std::string::npos;
   if (!withGame) profile.erase(profile.find("-nogame"));
   const unsigned seed = static_cast<unsigned>(EnvNumber("QF_MONKEY_SEED", kDefaultSeed));
   const int steps = static_cast<int>(EnvNumber("QF_MONKEY_STEPS", kDefaultSteps));
-  std::cout << "monkey: profile " << profile << (withGame ? "" : " without the game") << ", seed " << seed << ", " << steps
+  std::cout << (keyboard ? "keyboard " : "") << "monkey: profile " << profile << (withGame ? "" : " without the game") << ", seed " << seed << ", " << steps
             << " steps (QF_MONKEY_SEED and QF_MONKEY_STEPS pick others)" << std::endl;
 
-  fs::path root = fs::path(testing::TempDir()) / ("qf-monkey-" + std::string(GetParam()) + "-" + std::to_string(::getpid()));
+  fs::path root = fs::path(testing::TempDir()) /
+                  ("qf-monkey-" + param + (keyboard ? "-keys-" : "-") + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "game");
   if (withGame) fs::create_directories(root / "game" / "com.mojang");
@@ -250,7 +303,7 @@ TEST_P(MonkeyTest, RandomInputLeavesTheAppUsable) {
   {
     AppRuntime app(options, out);
     app.LoadScene();
-    Monkey monkey(app.host(), seed);
+    Monkey monkey(app.host(), seed, keyboard);
     for (int step = 0; step < steps && failure.empty(); ++step) {
       failure = monkey.Step();
       for (const auto& record : log.Records())
@@ -270,16 +323,25 @@ TEST_P(MonkeyTest, RandomInputLeavesTheAppUsable) {
   if (!failure.empty()) {
     std::string trail;
     for (const auto& line : recent) trail += "\n  " + line;
-    FAIL() << "profile " << GetParam() << ", seed " << seed << ", step " << failedStep << ": " << failure
+    FAIL() << (keyboard ? "keyboard, " : "") << "profile " << param << ", seed " << seed << ", step " << failedStep << ": " << failure
            << "\nlast inputs:" << trail;
   }
 }
 
+class MonkeyTest : public ::testing::TestWithParam<const char*> {};
+TEST_P(MonkeyTest, RandomInputLeavesTheAppUsable) { RunMonkey(GetParam(), false); }
+
+class KeyboardMonkeyTest : public ::testing::TestWithParam<const char*> {};
+TEST_P(KeyboardMonkeyTest, RandomKeysLeaveTheAppUsable) { RunMonkey(GetParam(), true); }
+
+std::string ProfileName(const ::testing::TestParamInfo<const char*>& p) {
+  std::string name = p.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
 INSTANTIATE_TEST_SUITE_P(Profiles, MonkeyTest, ::testing::Values("fill", "nofill", "slow", "offline", "nofill-nogame"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           std::string name = p.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         ProfileName);
+INSTANTIATE_TEST_SUITE_P(Profiles, KeyboardMonkeyTest, ::testing::Values("fill", "nofill", "slow", "offline", "nofill-nogame"),
+                         ProfileName);
 
 }  // namespace

@@ -50,27 +50,46 @@ std::string WriteResult::Describe() const {
   return fmt::format("{} failed: {}", failedStep, ErrnoText(error));
 }
 
-WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions, bool sync) {
-  WriteResult result;
+namespace {
+
+std::string RandomTemporaryName(const std::string& path) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string temporary;
+  std::string temporary = path + std::string(kTemporaryMark);
+  for (std::size_t i = 0; i < kTemporaryRandom; ++i) temporary += kAlphabet[random() % (sizeof kAlphabet - 1)];
+  return temporary;
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& path) {
+  for (;;) {
+    std::string name = RandomTemporaryName(path);
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) return name;
+  }
+}
+
+WriteResult WriteTemporary(const std::string& path, std::string_view bytes, std::string& temporary,
+                           unsigned permissions, bool sync) {
+  WriteResult result;
   int fd = -1;
   // open with O_EXCL rather than mkstemp: the kernel applies the umask to `permissions`.
   for (int attempt = 0; attempt < 32 && fd < 0; ++attempt) {
-    temporary = path + std::string(kTemporaryMark);
-    for (std::size_t i = 0; i < kTemporaryRandom; ++i) temporary += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    temporary = RandomTemporaryName(path);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     result.failedStep = "create";
     result.error = errno;
+    temporary.clear();
     return result;
   }
   auto fail = [&](const char* step, int error) {
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
+    temporary.clear();
     result.failedStep = step;
     result.error = error;
     return result;
@@ -80,7 +99,19 @@ WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigne
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail("close", errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("rename", errno);
+  return result;
+}
+
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions, bool sync) {
+  std::string temporary;
+  WriteResult result = WriteTemporary(path, bytes, temporary, permissions, sync);
+  if (!result.failedStep.empty()) return result;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    result.failedStep = "rename";
+    result.error = errno;
+    ::unlink(temporary.c_str());
+    return result;
+  }
   result.replaced = true;
   if (!sync) return result;
 

@@ -35,6 +35,15 @@ struct WriteResult {
 WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions = 0666,
                         bool sync = true);
 
+// The first half of ReplaceFile: the bytes in a new temporary beside `path`, synced and closed,
+// for a caller that renames it into place itself (with other files, in one change). On success
+// `temporary` names it; on failure nothing is left.
+WriteResult WriteTemporary(const std::string& path, std::string_view bytes, std::string& temporary,
+                           unsigned permissions = 0666, bool sync = true);
+
+// A name of the temporaries' form beside `path` that is free now.
+std::string TemporaryName(const std::string& path);
+
 // Removes the temporaries ReplaceFile leaves beside `path` when the process dies mid-write.
 void RemoveStaleTemporaries(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/gameplugin/ChildProcesses.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/host/Log.h"
 #include "platform/host/OutsideWork.h"
@@ -140,8 +141,10 @@ DesktopGamePlugin::~DesktopGamePlugin() {
 }
 
 void DesktopGamePlugin::Init() {
-  Log::Info("Game plugin: game folder " + settings_.gameDir.string() +
-            (IsMcpeInstalled() ? "" : " (not found)"));
+  const bool found = IsMcpeInstalled();
+  Log::Info("Game plugin: game folder " + settings_.gameDir.string() + (found ? "" : " (not found)"));
+  // A change that a killed import or command left is completed or undone before anything else.
+  if (found) SettleGameFolderIfFree(settings_.gameDir);
 }
 
 void DesktopGamePlugin::SetCallbacks(std::shared_ptr<Callback> callback) {

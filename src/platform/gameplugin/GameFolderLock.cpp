@@ -26,4 +26,18 @@ GameFolderLock::GameFolderLock(const std::filesystem::path& gameDir, const std::
   }
 }
 
+GameFolderLock::GameFolderLock(const std::filesystem::path& gameDir, NoWait)
+    : fd_(::open(gameDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_.Get() < 0) {
+    error_ = errno;
+    return;
+  }
+  while (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    error_ = errno;
+    fd_.Reset();
+    return;
+  }
+}
+
 }  // namespace Engine

@@ -21,6 +21,9 @@ namespace Engine {
 class GameFolderLock {
  public:
   explicit GameFolderLock(const std::filesystem::path& gameDir, const std::function<void()>& waiting = {});
+  // Without waiting: Error() is EWOULDBLOCK when someone else holds the lock.
+  struct NoWait {};
+  GameFolderLock(const std::filesystem::path& gameDir, NoWait);
   GameFolderLock(const GameFolderLock&) = delete;
   GameFolderLock& operator=(const GameFolderLock&) = delete;
 

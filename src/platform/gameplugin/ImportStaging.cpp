@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/fs/MoveAside.h"
+#include "platform/gameplugin/StagedSync.h"
 #include "platform/gameplugin/ZipExtractor.h"
 #include "platform/host/Log.h"
 
@@ -42,9 +44,8 @@ Staging::Staging(const fs::path& parent) {
 
 Staging::~Staging() {
   fd_.Reset();
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-  if (ec) Log::Warning("Could not remove the temporary folder " + path_.string() + ": " + ec.message());
+  if (int err = Fs::RemoveTree(path_); err != 0)
+    Log::Warning("Could not remove the temporary folder " + path_.string() + ": " + std::strerror(err));
 }
 
 fs::path Staging::NewFolder(UniqueFd& fd) {
@@ -66,9 +67,7 @@ void RemoveStaleTemporaries(const fs::path& gameDir) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       if (!IsOurTemporary(it->path().filename().string())) continue;
-      std::error_code removeError;
-      fs::remove_all(it->path(), removeError);
-      if (removeError)
+      if (Fs::RemoveTree(it->path()) != 0)
         Log::Warning("Could not remove what an interrupted import left: " + it->path().string());
       else
         Log::Info("Removed what an interrupted import left: " + it->path().string());
@@ -102,12 +101,12 @@ void BringAcross(std::vector<Step>& steps, const fs::path& gameDir, const Stagin
     step.item.folder = std::move(copy);
   }
   for (const auto& [kindDir, target] : across)
-    if (::syncfs(target->Fd()) != 0) CannotWrite(kindDir.filename().string(), errno);
+    if (int err = SyncTree(target->Fd()); err != 0) CannotWrite(kindDir.filename().string(), err);
 }
 
 // A power cut after the rename would otherwise leave a pack of empty files.
 void SyncStaged(const Staging& staging) {
-  if (::syncfs(staging.Fd()) != 0) CannotWrite("a temporary folder", errno);
+  if (int err = SyncTree(staging.Fd()); err != 0) CannotWrite("a temporary folder", err);
 }
 
 }  // namespace Engine::Importer

@@ -1,154 +1,84 @@
 #include "platform/gameplugin/PackCommit.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 
 #include <fmt/format.h>
 
-#include "platform/fs/MoveAside.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/ImportFailure.h"
-#include "platform/gameplugin/UniqueFd.h"
-#include "platform/host/Log.h"
 
 namespace Engine::Importer {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
-
-// The name MoveInFresh would pick, for a dry run; `taken` holds what earlier steps picked.
+// A new folder in kindDir named base, "base (2)", ...: free now, and not taken by another pack
+// of this import.
 fs::path FreshName(const fs::path& kindDir, const std::string& base, std::set<fs::path>& taken) {
   for (int n = 1; n <= 1000; ++n) {
     fs::path to = kindDir / (n == 1 ? base : fmt::format("{} ({})", base, n));
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(to, ec)) && taken.insert(to).second) return to;
-  }
-  return kindDir / base;
-}
-
-// Moves `from` to a new folder in kindDir named base, "base (2)", ...; never over anything.
-fs::path MoveInFresh(const fs::path& from, const fs::path& kindDir, const std::string& base) {
-  for (int n = 1; n <= 1000; ++n) {
-    fs::path to = kindDir / (n == 1 ? base : fmt::format("{} ({})", base, n));
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
-    if (errno == EEXIST) continue;
-    if (!Unsupported(errno)) CannotWrite(kindDir.filename().string(), errno);
-    // Without RENAME_NOREPLACE a rename onto an empty folder would replace it: check first.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) continue;
-    if (::rename(from.c_str(), to.c_str()) == 0) return to;
-    CannotWrite(kindDir.filename().string(), errno);
+    if (!taken.count(to) && !fs::exists(fs::symlink_status(to, ec))) {
+      taken.insert(to);
+      return to;
+    }
   }
   throw ImportFailure("The game's folder " + kindDir.filename().string() +
                       " already holds too many packs named \"" + base + "\"");
 }
 
-// Puts `from` where `old` is, in one step when the file system can exchange two names; `from`
-// then holds the old pack, which goes with the staging folder. Elsewhere the old pack is moved
-// aside first: the hidden folder returned holds it, for Undo, until the caller deletes it.
-fs::path SwapIn(const fs::path& from, const fs::path& old, const fs::path& kindDir) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, old.c_str(), RENAME_EXCHANGE) == 0) return {};
-  if (!Unsupported(errno)) CannotWrite(kindDir.filename().string(), errno);
-  const fs::path aside = Fs::MoveAside(old);
-  if (aside.empty()) CannotWrite(kindDir.filename().string(), errno);
-  if (::rename(from.c_str(), old.c_str()) != 0) {
-    int err = errno;
-    if (::rename((aside / "pack").c_str(), old.c_str()) == 0) ::rmdir(aside.c_str());
-    CannotWrite(kindDir.filename().string(), err);
-  }
-  return aside;
-}
-
-struct Done {
-  fs::path staged;
-  fs::path placed;
-  bool swapped;
-  fs::path aside;  // where a swap without exchange put the old pack
-};
-
-void Undo(const std::vector<Done>& done) {
-  for (auto it = done.rbegin(); it != done.rend(); ++it) {
-    int r = 0;
-    if (!it->swapped) {
-      r = ::rename(it->placed.c_str(), it->staged.c_str());
-    } else if (it->aside.empty()) {
-      r = ::renameat2(AT_FDCWD, it->staged.c_str(), AT_FDCWD, it->placed.c_str(), RENAME_EXCHANGE);
-    } else {
-      r = ::rename(it->placed.c_str(), it->staged.c_str());
-      if (r == 0) r = ::rename((it->aside / "pack").c_str(), it->placed.c_str());
-      if (r == 0) ::rmdir(it->aside.c_str());
-    }
-    if (r != 0)
-      Log::Error("Could not take back part of a failed import: " + it->placed.string() + ": " +
-                 std::strerror(errno));
-  }
+// The staging folder (".quillfen-import-...") a staged pack lies in: a replaced pack goes there
+// where names cannot be exchanged, on the same file system.
+fs::path StagingOf(const fs::path& staged) {
+  for (fs::path p = staged; p.has_relative_path() && p != p.parent_path(); p = p.parent_path())
+    if (p.filename().string().starts_with(kStagingPrefix)) return p;
+  return staged.parent_path();
 }
 
 }  // namespace
 
 std::vector<ImportedItem> Commit(std::vector<Step>& steps, const GamePluginSettings& settings,
-                                 const std::string& saveName, const std::string& fileStem, bool dryRun) {
-  std::vector<Done> done;
-  std::set<fs::path> picked;  // by a dry run, so two new packs of one name are told apart as the import will
+                                 const std::string& saveName, const std::string& fileStem, bool dryRun,
+                                 const std::string& what) {
+  GameFolderCommit change(settings.gameDir, what);
   std::vector<ImportedItem> placed;
-  try {
-    for (Step& step : steps) {
-      ImportedItem out;
-      out.kind = step.item.kind;
-      out.name = step.item.name;
-      if (step.item.manifest) {
-        out.version = step.item.manifest->version.ToString();
-        out.uuid = step.item.manifest->uuid;
-      }
-      const fs::path kindDir = settings.gameDir / KindFolder(step.item.kind);
-      if (step.action == Action::Skip) {
-        out.path = step.existing;
-        out.alreadyInstalled = true;
-      } else if (dryRun) {
-        out.path = step.action == Action::Replace ? step.existing
-                                                  : FreshName(kindDir, FolderBase(step, saveName, fileStem), picked);
-        if (step.action == Action::Replace) out.replacedVersion = step.existingVersion;
-      } else {
-        if (::mkdir(kindDir.c_str(), 0755) != 0 && errno != EEXIST) CannotWrite(kindDir.filename().string(), errno);
-        if (step.action == Action::Replace) {
-          fs::path aside = SwapIn(step.item.folder, step.existing, kindDir);
-          done.push_back({step.item.folder, step.existing, true, std::move(aside)});
-          out.path = step.existing;
-          out.replacedVersion = step.existingVersion;
-        } else {
-          out.path = MoveInFresh(step.item.folder, kindDir, FolderBase(step, saveName, fileStem));
-          done.push_back({step.item.folder, out.path, false, {}});
-        }
-      }
-      placed.push_back(std::move(out));
+  std::set<fs::path> taken;
+  int replaced = 0;
+  for (Step& step : steps) {
+    ImportedItem out;
+    out.kind = step.item.kind;
+    out.name = step.item.name;
+    if (step.item.manifest) {
+      out.version = step.item.manifest->version.ToString();
+      out.uuid = step.item.manifest->uuid;
     }
-  } catch (...) {
-    Undo(done);
-    throw;
+    const fs::path kindDir = settings.gameDir / KindFolder(step.item.kind);
+    if (step.action == Action::Skip) {
+      out.path = step.existing;
+      out.alreadyInstalled = true;
+    } else if (step.action == Action::Replace) {
+      out.path = step.existing;
+      out.replacedVersion = step.existingVersion;
+      if (!dryRun)
+        change.Replace(step.item.folder, step.existing, StagingOf(step.item.folder) / ("replaced-" + std::to_string(replaced++)));
+    } else {
+      if (!dryRun && ::mkdir(kindDir.c_str(), 0755) != 0 && errno != EEXIST) CannotWrite(kindDir.filename().string(), errno);
+      out.path = FreshName(kindDir, FolderBase(step, saveName, fileStem), taken);
+      if (!dryRun) change.MoveIn(step.item.folder, out.path);
+    }
+    placed.push_back(std::move(out));
   }
-  for (const Done& d : done) {
-    std::error_code ec;
-    if (!d.aside.empty()) fs::remove_all(d.aside, ec);  // what is left, the next import removes
+  if (dryRun) return placed;
+  try {
+    change.Commit();
+  } catch (const CommitError& e) {
+    const fs::path where(e.where);
+    CannotWrite(where == settings.gameDir ? std::string("its record of the change") : where.filename().string(), e.error);
   }
   return placed;
-}
-
-void SyncFolders(const fs::path& gameDir, const std::vector<ImportedItem>& items) {
-  std::set<fs::path> folders;
-  for (const ImportedItem& item : items)
-    if (!item.alreadyInstalled) folders.insert(gameDir / KindFolder(item.kind));
-  for (const fs::path& folder : folders) {
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() < 0 || ::fsync(fd.Get()) != 0)
-      Log::Warning("Could not sync " + folder.string() + ": " + std::strerror(errno));
-  }
 }
 
 }  // namespace Engine::Importer

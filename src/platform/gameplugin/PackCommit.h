@@ -1,6 +1,6 @@
-// Committing a change to the game's folder: moving staged packs into place (fresh, or in
-// exchange for the installed version), and taking back what was moved when a step fails.
-// Internal to the importer and the pack manager.
+// Committing an import: every pack of it goes into place in one change of the game's folder
+// (GameFolderCommit), fresh under a free name or in exchange for its installed version. Internal
+// to the importer.
 #pragma once
 
 #include <string>
@@ -11,12 +11,11 @@
 
 namespace Engine::Importer {
 
-// Returns where each step's pack went (where it would go, in a dry run). Any failure takes back
-// what was already moved and throws.
+// Returns where each step's pack went (where it would go, in a dry run, which moves nothing).
+// A failure leaves the game's folder as it was and throws ImportFailure. `what` names the
+// change in the log, should a later command have to complete it.
 std::vector<ImportedItem> Commit(std::vector<Step>& steps, const GamePluginSettings& settings,
-                                 const std::string& saveName, const std::string& fileStem, bool dryRun);
-
-// Syncs the kind folders the items went into, so the renames reach the disk; failures are logged.
-void SyncFolders(const std::filesystem::path& gameDir, const std::vector<ImportedItem>& items);
+                                 const std::string& saveName, const std::string& fileStem, bool dryRun,
+                                 const std::string& what);
 
 }  // namespace Engine::Importer

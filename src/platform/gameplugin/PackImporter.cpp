@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolderLock.h"
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/ImportPlan.h"
@@ -203,6 +204,14 @@ bool DecidedFromManifests(std::vector<PlannedFile>& files, std::vector<Input>& i
   return true;
 }
 
+// How the log names the change, should a later command have to complete it.
+std::string ChangeName(const std::vector<PlannedFile>& files) {
+  std::string names;
+  for (const PlannedFile& f : files)
+    if (!f.failure) names += (names.empty() ? "" : ", ") + f.shown;
+  return "import of " + names;
+}
+
 std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GamePluginSettings& settings,
                                  const ImportOptions& options) {
   const std::size_t n = paths.size();
@@ -229,6 +238,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
   std::optional<ImportLock> lock;
   if (!options.dryRun && anyToDo) {
     lock.emplace(settings.gameDir, options.waiting);
+    RecoverGameFolder(settings.gameDir);
     RemoveStaleTemporaries(settings.gameDir);
   }
   std::optional<Staging> staging;
@@ -239,7 +249,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
     std::vector<Step> steps;
     for (PlannedFile& f : files)
       if (!f.failure) steps.insert(steps.end(), f.steps.begin(), f.steps.end());
-    if (!steps.empty()) placed = Commit(steps, settings, options.saveName, "", true);
+    if (!steps.empty()) placed = Commit(steps, settings, options.saveName, "", true, ChangeName(files));
   } else if (anyToDo) {
     staging.emplace(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
     for (std::size_t i = 0; i < n; ++i) {
@@ -279,8 +289,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
       if (writes) SyncStaged(*staging);
       AcrossStagings across;
       if (writes) BringAcross(steps, settings.gameDir, *staging, across);
-      placed = Commit(steps, settings, options.saveName, "", options.dryRun);
-      if (!options.dryRun) SyncFolders(settings.gameDir, placed);
+      placed = Commit(steps, settings, options.saveName, "", options.dryRun, ChangeName(files));
     } catch (...) {
       const ImportFailure failure = FailureOf(std::current_exception());
       for (PlannedFile& f : files)

@@ -15,7 +15,9 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/MoveAside.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolderLock.h"
+#include "platform/gameplugin/ImportStaging.h"
 #include "platform/gameplugin/InstalledPacks.h"
 #include "platform/gameplugin/PackNames.h"
 #include "platform/gameplugin/UniqueFd.h"
@@ -45,26 +47,16 @@ bool ReadSmallFile(const fs::path& file, std::string& text, std::string& error) 
   return true;
 }
 
-void SyncFolder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() >= 0) ::fsync(fd.Get());
-}
-
-// A crash leaves the old list or the new one, never half of one.
-void ReplaceFile(const fs::path& file, const std::string& text) {
-  Fs::RemoveStaleTemporaries(file.string());
-  Fs::WriteResult written = Fs::ReplaceFile(file.string(), text);
-  if (!written.replaced) throw PackManagerError("Cannot write " + file.string() + ": " + written.Describe());
-  if (!written.ok()) Log::Warning("Wrote " + file.string() + ", but " + written.Describe());
-}
-
-// Every change to the game's folder waits for an import or another change running there.
+// Every change to the game's folder waits for an import or another change running there, and
+// then first completes or undoes what a killed one left.
 class ChangeLock {
  public:
   ChangeLock(const fs::path& gameDir, const std::function<void()>& waiting) : lock_(gameDir, waiting) {
     if (lock_.Error() != 0)
       throw PackManagerError("Cannot lock the game's folder " + gameDir.string() + ": " +
                              Fs::ErrnoText(lock_.Error()));
+    RecoverGameFolder(gameDir);
+    Importer::RemoveStaleTemporaries(gameDir);
   }
 
  private:
@@ -142,10 +134,11 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
     }
   }
   auto isDoomed = [&](const InstalledEntry& e) { return std::find(doomed.begin(), doomed.end(), &e) != doomed.end(); };
-  // What others still find by uuid after the removal: a second copy of a pack serves them too.
-  auto staysInstalled = [&](const InstalledEntry& gone) {
+  // What others still find by uuid after the removal: a second copy of a pack serves them too
+  // (packs that need it find it in any folder; a world's list, in the folder of its kind).
+  auto staysInstalled = [&](const InstalledEntry& gone, bool sameList) {
     return std::any_of(all.begin(), all.end(), [&](const InstalledEntry& other) {
-      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && IsSameList(other, gone);
+      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && (!sameList || IsSameList(other, gone));
     });
   };
 
@@ -153,14 +146,14 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   std::vector<std::string> stillNamed;
   std::vector<std::pair<const InstalledEntry*, std::vector<const InstalledEntry*>>> onInWorlds;
   for (const InstalledEntry* e : doomed) {
-    if (e->uuid.empty() || staysInstalled(*e)) continue;
-    if (!force)
+    if (e->uuid.empty()) continue;
+    if (!force && !staysInstalled(*e, false))
       for (const InstalledEntry& other : all)
         if (!isDoomed(other) && !other.Damaged() &&
             std::find(other.dependencies.begin(), other.dependencies.end(), e->uuid) != other.dependencies.end())
           throw PackManagerError(fmt::format("{} is needed by {} ({}); remove that too, or give --force", Quote(*e),
                                              Quote(other), Where(other, gameDir)));
-    if (e->kind != PackKind::Behavior && e->kind != PackKind::Resource) continue;
+    if ((e->kind != PackKind::Behavior && e->kind != PackKind::Resource) || staysInstalled(*e, true)) continue;
     std::vector<const InstalledEntry*> worlds;
     for (const InstalledEntry& w : all) {
       if (!w.IsWorld()) continue;
@@ -182,18 +175,27 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
                                      worlds.size() == 1 ? "has" : "have", Quote(*e)));
   }
 
+  // All of them go out of sight in one change, or none.
+  GameFolderCommit change(gameDir, doomed.size() == 1 ? "removal of " + Quote(*doomed[0])
+                                                       : fmt::format("removal of {} packs", doomed.size()));
   std::vector<std::string> lines;
-  for (const InstalledEntry* e : doomed) {
-    const fs::path aside = Fs::MoveAside(e->folder);
-    if (aside.empty()) throw PackManagerError("Cannot remove " + Quote(*e) + ": " + std::strerror(errno));
-    SyncFolder(e->folder.parent_path());
-    std::error_code ec;
-    fs::remove_all(aside, ec);  // what is left, the next import removes
-    if (e->Damaged())
-      lines.push_back(fmt::format("Removed the damaged pack {} from {}", Quote(*e), Where(*e, gameDir)));
-    else
-      lines.push_back(
-          fmt::format("Removed {} {} ({}) from {}", Quote(*e), e->version, KindWords(e->kind), Where(*e, gameDir)));
+  try {
+    for (const InstalledEntry* e : doomed) {
+      const fs::path aside = Fs::MakeAsideFolder(e->folder.parent_path());
+      if (aside.empty()) throw CommitError(e->folder.parent_path().string(), errno);
+      change.Leftover(aside);
+      change.MoveOut(e->folder, aside / "pack");
+      if (e->Damaged())
+        lines.push_back(fmt::format("Removed the damaged pack {} from {}", Quote(*e), Where(*e, gameDir)));
+      else
+        lines.push_back(
+            fmt::format("Removed {} {} ({}) from {}", Quote(*e), e->version, KindWords(e->kind), Where(*e, gameDir)));
+    }
+    change.Commit();
+  } catch (const CommitError& e) {
+    // What the failed change made aside is empty, or back in place; the next change clears it.
+    throw PackManagerError(fmt::format("Cannot remove {}: {}", doomed.size() == 1 ? Quote(*doomed[0]) : "the packs",
+                                       Fs::ErrnoText(e.error)));
   }
   lines.insert(lines.end(), stillNamed.begin(), stillNamed.end());
   return lines;
@@ -274,8 +276,34 @@ std::vector<std::string> EnablePacks(const fs::path& gameDir, const std::string&
     lines.push_back(fmt::format("{} {} ({}) {} in the world \"{}\"", Quote(*e), e->version, KindWords(e->kind), what,
                                 worlds[0]->name));
   }
-  for (ListFile& f : files)
-    if (f.changed) ReplaceFile(f.path, f.list.Text());
+  // Both lists change in one step: a world never names a pack without the packs it needs.
+  GameFolderCommit change(gameDir, "change of the packs of the world \"" + worlds[0]->name + "\"");
+  std::vector<std::string> temporaries;
+  try {
+    for (ListFile& f : files) {
+      if (!f.changed) continue;
+      Fs::RemoveStaleTemporaries(f.path.string());
+      std::string temporary;
+      Fs::WriteResult written = Fs::WriteTemporary(f.path.string(), f.list.Text(), temporary);
+      if (!written.failedStep.empty()) throw PackManagerError("Cannot write " + f.path.string() + ": " + written.Describe());
+      temporaries.push_back(temporary);
+      change.Leftover(temporary);  // holds the old list once the new one is in
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(f.path, ec))) {
+        const std::string aside = Fs::TemporaryName(f.path.string());
+        change.Replace(temporary, f.path, aside);
+        change.Leftover(aside);
+      } else {
+        change.MoveIn(temporary, f.path);
+      }
+    }
+    change.Commit();
+  } catch (const CommitError& e) {
+    throw PackManagerError("Cannot write " + e.where + ": " + Fs::ErrnoText(e.error));
+  } catch (...) {
+    for (const std::string& t : temporaries) ::unlink(t.c_str());
+    throw;
+  }
   return lines;
 }
 

@@ -1,5 +1,5 @@
-// Sections: [names] [reading the central directory] [planning the tree] [writing entries]
-// [ExtractZip] [CopyFolder]
+// Sections: [names] [reading the central directory] [unpacking entries] [name encodings]
+// [planning the tree] [writing entries] [ExtractZip] [CopyFolder]
 #include "platform/gameplugin/ZipExtractor.h"
 
 #include <dirent.h>
@@ -28,6 +28,7 @@
 
 #include "platform/gameplugin/ImportFailure.h"
 #include "platform/gameplugin/UniqueFd.h"
+#include "platform/gameplugin/UsableCores.h"
 #include "platform/gameplugin/ZipFormat.h"
 #include "platform/gameplugin/ZipNames.h"
 #include "platform/text/Ascii.h"
@@ -41,6 +42,9 @@ constexpr std::size_t kMaxComponent = 255;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kMaxOpenFolders = 256;
 constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMetadataThreads = 4;
+constexpr std::uint64_t kSmallFile = 16 * 1024;       // on average: the work is creating files
+constexpr std::uint64_t kEarlyWriteback = 64 * 1024;  // and larger: its writeback starts at once
 
 [[noreturn]] void Unsafe(std::string_view why) {
   throw ImportFailure("The file is not safe to import: " + std::string(why));
@@ -412,22 +416,11 @@ using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
 
 // Reads entries' data and unpacks it, checking the local header against the central one, the
 // size and the checksum. One per thread; the streams are reused from entry to entry.
-// A byte buffer left uninitialised: reads fill it, and pages never touched cost nothing, so
-// a reader for a few small entries is cheap to make.
-class ByteBuffer {
- public:
-  explicit ByteBuffer(std::size_t size) : bytes_(new unsigned char[size]), size_(size) {}
-  unsigned char* data() { return bytes_.get(); }
-  std::size_t size() const { return size_; }
-
- private:
-  std::unique_ptr<unsigned char[]> bytes_;
-  std::size_t size_;
-};
-
 class EntryReader {
  public:
-  explicit EntryReader(int archiveFd) : fd_(archiveFd), in_(kChunk + 160 * 1024), out_(kChunk) {
+  // `chunk`: how much is read and unpacked at a time. The buffers are made at the first read,
+  // and the input's also holds a whole local header.
+  explicit EntryReader(int archiveFd, std::size_t chunk = kChunk) : fd_(archiveFd), chunk_(chunk) {
     if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~EntryReader() {
@@ -440,6 +433,10 @@ class EntryReader {
 
   // False when `stop` was raised before the end.
   bool Read(const Entry& e, const Sink& sink, const std::atomic<bool>* stop = nullptr) {
+    if (in_.empty()) {
+      in_.resize(chunk_ + zf::LocalHeader::kSize + 2 * 0xFFFF);
+      out_.resize(chunk_);
+    }
     // One read brings the local header and, for small entries, all of the data.
     const std::uint64_t span = e.limit - e.localOffset;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
@@ -465,7 +462,7 @@ class EntryReader {
       ended = Feed(e, in_.data(), have, left == 0);
       first_ = false;
       if (left == 0 || ended) break;
-      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_));
       ReadExact(fd_, in_.data(), have, offset);
       offset += have;
       left -= have;
@@ -611,8 +608,9 @@ class EntryReader {
 
   static constexpr std::uint64_t kLzmaMemory = 160ull << 20;
   int fd_;
-  ByteBuffer in_;
-  ByteBuffer out_;
+  std::size_t chunk_;
+  std::vector<unsigned char> in_;
+  std::vector<unsigned char> out_;
   z_stream z_{};
   bz_stream bz_{};
   bool bzActive_ = false;
@@ -737,6 +735,7 @@ class Tree {
       std::string key = Joined(e.parts, i);
       if (files_.count(key)) Clash(key);
       if (!index_.count(key)) {
+        parent_.push_back(i == 1 ? 0 : index_.at(Joined(e.parts, i - 1)));
         index_.emplace(key, folders_.size());
         folders_.push_back({key, 0});
       }
@@ -782,10 +781,25 @@ class Tree {
   int Fd(std::size_t folder, UniqueFd& holder) const {
     if (folder == 0) return root_;
     if (auto it = open_.find(folder); it != open_.end()) return it->second.Get();
-    // Below our own fresh folder, which holds no links, a relative path is safe.
-    holder = UniqueFd(::openat(root_, folders_[folder].key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (holder.Get() < 0) WriteFailed(errno);
-    return holder.Get();
+    // One component at a time from the nearest folder kept open: a whole relative path may be
+    // longer than the kernel takes.
+    std::vector<std::size_t> chain;
+    std::size_t at = folder;
+    while (at != 0 && !open_.count(at)) {
+      chain.push_back(at);
+      at = parent_[at];
+    }
+    int fd = at == 0 ? root_ : open_.at(at).Get();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const std::string& key = folders_[*it].key;
+      const std::size_t slash = key.rfind('/');
+      const char* leaf = key.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+      UniqueFd next(::openat(fd, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (next.Get() < 0) WriteFailed(errno);
+      holder = std::move(next);
+      fd = holder.Get();
+    }
+    return fd;
   }
 
  private:
@@ -799,6 +813,7 @@ class Tree {
   int root_;
   std::vector<Folder> folders_;
   std::unordered_map<std::string, std::size_t> index_;
+  std::vector<std::size_t> parent_{0};  // each folder's parent, by index
   std::unordered_set<std::string> files_;
   std::map<std::size_t, UniqueFd> open_;
 };
@@ -854,8 +869,10 @@ class Writer {
       if (tick_) tick_();
     };
     if (!reader_.Read(e, sink, &s_.stop)) return;
-    // Start writing it out now, so the sync before the import's rename finds little left to do.
-    if (keep && e.size > 0) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Start writing a large file out now, so the sync before the import's rename finds little
+    // left to do. Small ones are left to that sync, which writes them back in batches: started
+    // one by one they cost this thread more CPU than creating them.
+    if (keep && e.size >= kEarlyWriteback) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(file.Release()) != 0) WriteFailed(errno);
   }
 
@@ -868,8 +885,12 @@ class Writer {
 unsigned WriterCount(std::size_t files, std::uint64_t bytes) {
   // Threads only pay off once there is real work to share.
   if (files < 16 && bytes < (4u << 20)) return 1;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
+  const unsigned cores = UsableCores();
+  unsigned count = static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
+  // Where the files are small the work is the kernel's (creating inodes and directory entries,
+  // under locks the threads contend for): more threads add CPU time and little speed.
+  if (files > 0 && bytes / files < kSmallFile) count = std::min(count, kMetadataThreads);
+  return count;
 }
 
 }  // namespace
@@ -928,7 +949,7 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
   std::vector<Entry> entries;
   {
-    EntryReader reader(archiveFd);
+    EntryReader reader(archiveFd, 64 * 1024);  // for the JSON the names are checked against, if any
     entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
   }
 
@@ -988,7 +1009,8 @@ ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>&
   struct stat st {};
   if (::fstat(archiveFd, &st) != 0)
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
-  EntryReader reader(archiveFd);
+  // Manifests and names are small: buffers for them are quicker to make than the big ones.
+  EntryReader reader(archiveFd, 16 * 1024);
   std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
   Tree tree(-1);  // for its checks of the names; nothing is created
   ZipPeek peek;

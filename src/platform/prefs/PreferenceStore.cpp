@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -100,22 +101,39 @@ json WriteValue(const PreferenceStore::Value& value) {
   return {{"base64", EncodeBase64(s)}};
 }
 
+// More than one entry adds to the indented file: its key and value as JSON, and the indentation,
+// braces, colons, newlines and comma around them.
+std::size_t EntryBound(const std::string& key, const PreferenceStore::Value& value) {
+  constexpr std::size_t kAround = 32;
+  return json(key).dump(-1, ' ', false, json::error_handler_t::replace).size() +
+         WriteValue(value).dump(-1, ' ', false, json::error_handler_t::replace).size() + kAround;
+}
+
+// The file with no values at all, and then some.
+constexpr std::size_t kEmptyFileBound = 64;
+
 fs::path FolderOf(const std::string& path) {
   fs::path folder = fs::path(path).parent_path();
   return folder.empty() ? fs::path(".") : folder;
 }
 
-PreferenceStore* shared = nullptr;
+// The store each host's app uses: the one set for it, else a memory-only stand-in of its own.
+// Late: components may still write preferences while the host's other state goes.
+struct SharedStore {
+  PreferenceStore* set = nullptr;
+  std::unique_ptr<PreferenceStore> standIn;
+};
+PerHost<SharedStore, Host::Teardown::Late> sharedOfHost;
 
 }  // namespace
 
-PreferenceStore::PreferenceStore() = default;
+PreferenceStore::PreferenceStore() : sizeBound_(kEmptyFileBound) {}
 
-PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) { Load(); }
+PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)), sizeBound_(kEmptyFileBound) { Load(); }
 
 PreferenceStore::~PreferenceStore() {
   Save();
-  if (shared == this) shared = nullptr;
+  if (SharedStore* slot = sharedOfHost.Find(); slot && slot->set == this) slot->set = nullptr;
 }
 
 void PreferenceStore::SetValue(const std::string& key, Value value) {
@@ -124,11 +142,26 @@ void PreferenceStore::SetValue(const std::string& key, Value value) {
     return;
   }
   auto it = values_.find(key);
+  if (it != values_.end() && it->second == value) return;
+  const std::size_t added = EntryBound(key, value);
+  const std::size_t removed = it != values_.end() ? EntryBound(key, it->second) : 0;
+  std::optional<Value> old;
   if (it != values_.end()) {
-    if (it->second == value) return;
+    old = std::move(it->second);
     it->second = std::move(value);
   } else {
-    values_.emplace(key, std::move(value));
+    it = values_.emplace(key, std::move(value)).first;
+  }
+  sizeBound_ = sizeBound_ + added - removed;
+  // The file must stay one that the next start loads: a value that would take it over its limit
+  // is not taken.
+  if (sizeBound_ > kMaxFileBytes && !Fits()) {
+    if (old) it->second = std::move(*old);
+    else values_.erase(it);
+    sizeBound_ = sizeBound_ + removed - added;
+    Log::Error(fmt::format("Preference \"{}\" was not changed: the preferences would take more than {} bytes", key,
+                           kMaxFileBytes));
+    return;
   }
   dirty_ = true;
 }
@@ -154,12 +187,17 @@ std::int32_t PreferenceStore::GetInt(const std::string& key, std::int32_t defaul
 bool PreferenceStore::HasKey(const std::string& key) const { return values_.contains(key); }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) dirty_ = true;
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  sizeBound_ -= EntryBound(key, it->second);
+  values_.erase(it);
+  dirty_ = true;
 }
 
 void PreferenceStore::DeleteAll() {
   if (values_.empty()) return;
   values_.clear();
+  sizeBound_ = kEmptyFileBound;
   dirty_ = true;
 }
 
@@ -194,11 +232,19 @@ bool PreferenceStore::Save() {
   return true;
 }
 
-bool PreferenceStore::WriteFile(std::string& failure) const {
+std::string PreferenceStore::FileText() const {
   json values = json::object();
   for (const auto& [key, value] : values_) values[key] = WriteValue(value);
-  std::string text = json{{"format", kFormat}, {"values", std::move(values)}}.dump(2);
-  text += '\n';
+  const json doc{{"format", kFormat}, {"values", std::move(values)}};
+  std::string text = doc.dump(2) + '\n';
+  if (text.size() > kMaxFileBytes) text = doc.dump() + '\n';
+  return text;
+}
+
+bool PreferenceStore::Fits() const { return FileText().size() <= kMaxFileBytes; }
+
+bool PreferenceStore::WriteFile(std::string& failure) const {
+  const std::string text = FileText();
 
   const fs::path folder = FolderOf(path_);
   std::error_code ec;
@@ -259,6 +305,7 @@ void PreferenceStore::Load() {
     loaded.emplace(key, std::move(value));
   }
   values_ = std::move(loaded);
+  for (const auto& [key, value] : values_) sizeBound_ += EntryBound(key, value);
 }
 
 void PreferenceStore::SetAside(const std::string& reason) {
@@ -277,18 +324,15 @@ void PreferenceStore::SetAside(const std::string& reason) {
 }
 
 PreferenceStore* PreferenceStore::Shared() {
-  if (shared) return shared;
-  // One stand-in per host, so what one host stored is not seen by the next.
-  static PerHost<PreferenceStore> perHost;
-  constexpr const char* kWarning = "No preference store was set; using a memory-only store (nothing will be saved)";
-  if (Host::HasCurrent()) {
-    if (!perHost.Find()) Log::Warning(kWarning);
-    return &*perHost;
+  SharedStore& slot = *sharedOfHost;
+  if (slot.set) return slot.set;
+  if (!slot.standIn) {
+    Log::Warning("No preference store was set; using a memory-only store (nothing will be saved)");
+    slot.standIn = std::make_unique<PreferenceStore>();
   }
-  static PreferenceStore* withoutHost = (Log::Warning(kWarning), new PreferenceStore());  // never destroyed: read during exit
-  return withoutHost;
+  return slot.standIn.get();
 }
 
-void PreferenceStore::SetShared(PreferenceStore* store) { shared = store; }
+void PreferenceStore::SetShared(PreferenceStore* store) { sharedOfHost->set = store; }
 
 }  // namespace Engine

@@ -19,6 +19,10 @@
 // cannot be moved aside, it is left alone and this store never writes over it: changes stay in
 // memory.
 //
+// Size: the file is never written larger than kMaxFileBytes, the size it would be refused at when
+// loaded. A set that would take it over is refused (the key keeps its old value) and logged as an
+// error; near the limit the file is written without indentation, which leaves more room.
+//
 // File format (members sorted by key):
 //   {"format": 1, "values": {"sound": {"int": 1}, "AdmobKeys": {"string": "..."}}}
 // A string that is not valid UTF-8 cannot be a JSON string; it is kept exactly as {"base64": "..."}.
@@ -78,8 +82,9 @@ class PreferenceStore {
   // Successful file writes since construction.
   int WriteCount() const { return writeCount_; }
 
-  // The store the app uses. The host sets it; until then (or after SetShared(nullptr)) a
-  // memory-only store of the current host stands in, with a warning when it is made.
+  // The store the current host's app uses (throws InvalidOperationException with no host). The
+  // app sets it once per host; until then (or after SetShared(nullptr), or once the store set is
+  // destroyed) a memory-only store of the host stands in, with a warning when it is made.
   static PreferenceStore* Shared();
   static void SetShared(PreferenceStore* store);
 
@@ -87,12 +92,18 @@ class PreferenceStore {
   void Load();
   void SetValue(const std::string& key, Value value);
   bool WriteFile(std::string& failure) const;
+  // The file's text, indented when that fits within kMaxFileBytes.
+  std::string FileText() const;
+  // Whether the values as they are now can be written within kMaxFileBytes.
+  bool Fits() const;
   void SetAside(const std::string& reason);
 
   std::string path_;  // empty: memory only
   std::map<std::string, Value> values_;
   bool dirty_ = false;
   bool writeBlocked_ = false;  // the file on disk could not be read or moved aside
+  // At least the indented file's size: while it is within the limit, no set needs to measure.
+  std::size_t sizeBound_ = 0;
   int writeCount_ = 0;
   std::string lastFailure_;
 };

@@ -96,7 +96,9 @@ void Dropdown::Show() {
   GameObject* blocker = host.CreateObject("Blocker", layer);
   RectTransform::Of(blocker);
   blocker->AddComponent<Image>()->SetColor({0, 0, 0, 0});
-  blocker->AddComponent<Button>()->onClick.AddListener(this, [this] { Hide(); });
+  auto* catcher = blocker->AddComponent<Button>();
+  catcher->onClick.AddListener(this, [this] { Hide(); });
+  catcher->SetNavigable(false);  // the keyboard closes the list by choosing, not by a tap beside it
   blocker_ = blocker;
 
   int count = static_cast<int>(options_.size());
@@ -135,7 +137,9 @@ void Dropdown::Show() {
     itemRect->SetSizeDelta({0, itemHeight_});
     itemRect->SetAnchoredPosition({0, -i * itemHeight_});
     item->AddComponent<Image>()->SetColor(i == value_ ? selectedItemColor_ : itemColor_);
-    item->AddComponent<Button>()->onClick.AddListener(this, [this, i] { Choose(i); });
+    auto* choice = item->AddComponent<Button>();
+    choice->onClick.AddListener(this, [this, i] { Choose(i); });
+    choice->SetFocusFirst(i == value_);  // the keyboard's focus starts on the chosen option
 
     float left = 24;
     if (!option.image.empty()) {

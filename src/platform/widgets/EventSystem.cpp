@@ -7,6 +7,7 @@
 #include "platform/host/Application.h"
 #include "platform/host/Guard.h"
 #include "platform/host/Input.h"
+#include "platform/widgets/FocusNavigator.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/HostSystem.h"
 #include "platform/widgets/UiTree.h"
@@ -52,11 +53,12 @@ void EventSystem::Install(Host& host, const std::shared_ptr<EventSystem>& self) 
 EventSystem& EventSystem::For(Host& host) { return HostSystem<EventSystem>::For(host); }
 EventSystem& EventSystem::Current() { return For(Host::Current()); }
 
-void EventSystem::PointerDown(Vector2 p) { queue_.push_back({Kind::Down, p}); }
-void EventSystem::PointerMove(Vector2 p) { queue_.push_back({Kind::Move, p}); }
-void EventSystem::PointerUp(Vector2 p) { queue_.push_back({Kind::Up, p}); }
-void EventSystem::Wheel(Vector2 delta) { queue_.push_back({Kind::Wheel, delta}); }
-void EventSystem::BackKey() { queue_.push_back({Kind::Back, {}}); }
+void EventSystem::PointerDown(Vector2 p) { queue_.push_back({Kind::Down, p, {}}); }
+void EventSystem::PointerMove(Vector2 p) { queue_.push_back({Kind::Move, p, {}}); }
+void EventSystem::PointerUp(Vector2 p) { queue_.push_back({Kind::Up, p, {}}); }
+void EventSystem::Wheel(Vector2 delta) { queue_.push_back({Kind::Wheel, delta, {}}); }
+void EventSystem::BackKey() { queue_.push_back({Kind::Back, {}, {}}); }
+void EventSystem::KeyDown(KeyPress key) { queue_.push_back({Kind::Key, {}, key}); }
 
 void EventSystem::SetExtraFingers(int count) {
   Input::State().extraFingers = count < 0 ? 0 : count;
@@ -82,11 +84,21 @@ void EventSystem::ProcessQueued() {
 void EventSystem::Handle(const Queued& e) {
   ++handled_;
   switch (e.kind) {
-    case Kind::Down: HandleDown(e.value); break;
+    case Kind::Down:
+      HandleDown(e.value);
+      FocusNavigator::For(host_).PointerUsed(pressObject_.Get());
+      break;
     case Kind::Move: HandleMove(e.value); break;
     case Kind::Up: HandleUp(e.value); break;
-    case Kind::Wheel: HandleWheel(e.value); break;
+    case Kind::Wheel:
+      HandleWheel(e.value);
+      FocusNavigator::For(host_).PointerUsed(nullptr);
+      break;
     case Kind::Back: Input::State().backDown = true; break;
+    case Kind::Key:
+      if (e.key.key == Key::Escape) Input::State().backDown = true;
+      FocusNavigator::For(host_).HandleKey(e.key, *this);
+      break;
   }
 }
 
@@ -230,6 +242,14 @@ EventSystem::TapCheck EventSystem::CheckTap(GameObject* object) const {
     t.message = fmt::format("'{}' has an empty rectangle", path);
     return t;
   }
+  return CheckTapAt(object, t.point);
+}
+
+EventSystem::TapCheck EventSystem::CheckTapAt(GameObject* object, Vector2 point) const {
+  TapCheck t;
+  t.point = point;
+  if (!object || object->IsDestroyed() || !object->activeInHierarchy()) return CheckTap(object);
+  std::string path = object->Path();
   Vector2 screen = Screen::size();
   if (t.point.x < 0 || t.point.y < 0 || t.point.x >= screen.x || t.point.y >= screen.y) {
     t.message = fmt::format("the centre of '{}' {} is off the screen", path, Point(t.point));
@@ -255,6 +275,22 @@ EventSystem::TapCheck EventSystem::CheckTap(GameObject* object) const {
     return t;
   }
   t.message = fmt::format("'{}' is covered by '{}' at {}", path, hit.object->Path(), Point(t.point));
+  return t;
+}
+
+EventSystem::TapCheck EventSystem::TapNow(GameObject* object) {
+  TapCheck t = CheckTap(object);
+  if (!t.ok) return t;
+  HandleDown(t.point);
+  HandleUp(t.point);
+  return t;
+}
+
+EventSystem::TapCheck EventSystem::TapNowAt(GameObject* object, Vector2 point) {
+  TapCheck t = CheckTapAt(object, point);
+  if (!t.ok) return t;
+  HandleDown(t.point);
+  HandleUp(t.point);
   return t;
 }
 

@@ -1,9 +1,12 @@
-// Input for the UI of one Host: the pointer, taps, drags, the wheel, extra fingers and the back
-// key, turned into events for the components under the pointer and into Input's state.
+// Input for the UI of one Host: the pointer, taps, drags, the wheel, extra fingers, the back
+// key and the keyboard, turned into events for the components under the pointer and into
+// Input's state.
 //
 // The host driver (desktop events, a headless script, a test) calls PointerDown/Move/Up, Wheel,
-// BackKey and SetExtraFingers at any time; the calls are queued and handled, in order, at the
-// Input stage of the next frame, so app code sees them at one defined point of the frame.
+// BackKey, KeyDown and SetExtraFingers at any time; the calls are queued and handled, in order,
+// at the Input stage of the next frame, so app code sees them at one defined point of the frame.
+// Keys go to the host's FocusNavigator (Escape is also the back key); a press or the wheel tells
+// it that the pointer is in use again.
 //
 // Hit-testing: the top-most Graphic with raycastTarget under the point, among active objects
 // (later in the UiTree order is on top), inside any clip, and not below an InputGroup that
@@ -31,6 +34,7 @@
 #include "platform/host/Math.h"
 #include "platform/host/Object.h"
 #include "platform/widgets/Graphic.h"
+#include "platform/widgets/Keys.h"
 #include "platform/widgets/PointerEvents.h"
 
 namespace Engine {
@@ -50,6 +54,8 @@ class EventSystem {
   // Wheel notches; y > 0 scrolls towards the top of the content.
   void Wheel(Vector2 delta);
   void BackKey();
+  // A key of the keyboard (see FocusNavigator); Escape also acts as BackKey.
+  void KeyDown(KeyPress key);
   // Fingers held on the screen besides the pointer (a script's "fingers N", a held Ctrl key).
   // Takes effect at once.
   void SetExtraFingers(int count);
@@ -75,9 +81,15 @@ class EventSystem {
     GameObject* hit = nullptr;
   };
   TapCheck CheckTap(GameObject* object) const;
+  // The same at a point of the object's (a link in a text) rather than its centre.
+  TapCheck CheckTapAt(GameObject* object, Vector2 screenPoint) const;
   // CheckTap, then (when ok) a press and a release at the centre, queued for the next frame's
   // Input stage: both are handled in that one frame, press first.
   TapCheck TapObject(GameObject* object);
+  // CheckTap, then (when ok) a press and a release at the centre handled now: the keyboard's
+  // activation, from within the Input stage, so it follows every rule a tap follows.
+  TapCheck TapNow(GameObject* object);
+  TapCheck TapNowAt(GameObject* object, Vector2 screenPoint);
 
   // Screen pixels the pointer must move while pressed before a drag begins.
   float dragThreshold() const { return dragThreshold_; }
@@ -88,10 +100,11 @@ class EventSystem {
   long HandledEvents() const { return handled_; }
 
  private:
-  enum class Kind { Down, Move, Up, Wheel, Back };
+  enum class Kind { Down, Move, Up, Wheel, Back, Key };
   struct Queued {
     Kind kind;
     Vector2 value;
+    KeyPress key;
   };
   void Handle(const Queued& e);
   void HandleDown(Vector2 p);

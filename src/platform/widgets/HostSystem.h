@@ -27,7 +27,7 @@ class HostSystem {
     return *slot;
   }
   // The instance of `host` if it has been made, else null.
-  static T* Find(Host& host) {
+  static T* Find(const Host& host) {
     auto* slot = slot_.FindIn(host);
     return slot ? slot->get() : nullptr;
   }

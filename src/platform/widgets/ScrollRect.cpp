@@ -223,6 +223,29 @@ void ScrollRect::SyncScrollbars() {
   }
 }
 
+Rect ScrollRect::ViewRect() const {
+  RectTransform* v = viewport();
+  return v ? v->CanvasRect() : Rect{};
+}
+
+void ScrollRect::MoveContentBy(float dy) {
+  RectTransform* c = content_.Get();
+  if (!c || !vertical_) return;
+  velocity_ = {};
+  Vector2 delta{0, dy};
+  Bounds b = ComputeBounds();
+  MoveContentTo(c->anchoredPosition() + delta + ClampOffset(b, delta));
+}
+
+void ScrollRect::ScrollByViews(float views) { MoveContentBy(views * ViewRect().height); }
+
+void ScrollRect::Reveal(const Rect& r) {
+  Rect view = ViewRect();
+  // Content moving up (dy > 0) brings what is below the view into it.
+  if (r.yMax() > view.yMax() || r.height > view.height) MoveContentBy(view.yMax() - r.yMax());
+  else if (r.y < view.y) MoveContentBy(view.y - r.y);
+}
+
 bool ScrollRect::AcceptsDrag(Vector2 d) const {
   if (vertical_ && horizontal_) return true;
   if (vertical_) return std::abs(d.y) >= std::abs(d.x);

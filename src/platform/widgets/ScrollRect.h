@@ -75,6 +75,14 @@ class ScrollRect : public Behaviour, public IDragHandler, public IScrollHandler 
   void StopMovement() { velocity_ = {}; }
   bool IsDragging() const { return dragging_; }
 
+  // Keyboard scrolling, vertical, clamped to the content and without inertia. ScrollByViews
+  // moves by that many view heights (positive: towards the end); Reveal moves the least distance
+  // that shows the canvas-space rectangle (its top when it is taller than the view).
+  void ScrollByViews(float views);
+  void Reveal(const Rect& canvasRect);
+  // The view's rectangle in canvas space.
+  Rect ViewRect() const;
+
   bool AcceptsDrag(Vector2 delta) const override;
   void OnBeginDrag(const PointerEventData& event) override;
   void OnDrag(const PointerEventData& event) override;
@@ -99,6 +107,7 @@ class ScrollRect : public Behaviour, public IDragHandler, public IScrollHandler 
   // How far the content must move (canvas units) to stay inside the view after moving by delta.
   Vector2 ClampOffset(const Bounds& b, Vector2 delta) const;
   void MoveContentTo(Vector2 anchored);
+  void MoveContentBy(float dy);
   void SyncScrollbars();
   void BindScrollbars();
   void UnbindScrollbars();

@@ -148,3 +148,73 @@ TEST_F(PreferenceFileBoundsTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) 
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr("will not be saved"));
 }
+
+// The store never writes a file it would refuse to load. Up to the limit a value is taken
+// (indented while that fits, then without indentation); one byte more and the set is refused
+// with an error, the key keeps its value, and the file on disk still loads with everything else.
+TEST_F(PreferenceFileBoundsTest, ASetThatWouldTakeTheFilePastTheLimitIsRefusedAndTheFileStillLoads) {
+  const std::string path = (dir_ / "prefs.json").string();
+  // The file's size for a "big" string of n bytes, with "sound" = 1 beside it.
+  auto sizeWith = [&](std::size_t n, bool& kept) {
+    fs::remove(path);
+    LogCapture log;
+    PreferenceStore store(path);
+    store.SetInt("sound", 1);
+    store.SetString("big", std::string(n, 'x'));
+    kept = store.HasKey("big");
+    EXPECT_TRUE(store.Save());
+    return fs::file_size(path);
+  };
+  bool kept = false;
+  const std::size_t small = 1000;
+  const std::size_t base = sizeWith(small, kept) - small;  // the file grows one byte a byte of value
+  ASSERT_TRUE(kept);
+
+  struct Case {
+    const char* name;
+    std::size_t length;
+    bool taken;
+  };
+  // Indented, the file reaches the limit exactly; beyond, it is written compact up to the limit.
+  const std::size_t indented = PreferenceStore::kMaxFileBytes - base;
+  const std::size_t compactRoom = indented + (base - [&] {
+    fs::remove(path);
+    PreferenceStore store(path);
+    store.SetInt("sound", 1);
+    store.SetString("big", std::string(indented + 1, 'x'));
+    store.Save();
+    return fs::file_size(path) - (indented + 1);
+  }());
+  const Case cases[] = {
+      {"indented, exactly at the limit", indented, true},
+      {"compact, exactly at the limit", compactRoom, true},
+      {"one byte past the limit", compactRoom + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    {
+      PreferenceStore store(path);
+      store.SetInt("sound", 0);
+      ASSERT_TRUE(store.Save());
+      LogCapture log;
+      store.SetString("big", std::string(c.length, 'x'));
+      EXPECT_EQ(store.HasKey("big"), c.taken);
+      if (c.taken) {
+        EXPECT_TRUE(log.Records().empty());
+      } else {
+        ASSERT_EQ(log.Records().size(), 1u);
+        EXPECT_EQ(log.Records()[0].level, LogLevel::Error);
+        EXPECT_THAT(log.Records()[0].message, HasSubstr("\"big\" was not changed"));
+      }
+      EXPECT_TRUE(store.Save());
+    }
+    EXPECT_LE(fs::file_size(path), PreferenceStore::kMaxFileBytes);
+    LogCapture log;
+    PreferenceStore again(path);
+    EXPECT_TRUE(log.Records().empty()) << "the file written is loaded as it is";
+    EXPECT_EQ(again.GetInt("sound", 1), 0);
+    EXPECT_EQ(again.GetString("big").size(), c.taken ? c.length : 0u);
+    EXPECT_TRUE(Aside().empty());
+  }
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "UiTestSupport.h"
+#include "app/KeyScriptCommands.h"
 #include "app/WidgetScriptCommands.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ScrollRect.h"
@@ -19,6 +20,7 @@ class ScriptCommandsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     RegisterWidgetScriptCommands(commands);
+    RegisterKeyScriptCommands(commands);
     // One folder per test: ctest runs the cases of this program side by side.
     dir = fs::path(QF_BINARY_DIR) / "test-shots" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
@@ -131,6 +133,24 @@ TEST_F(ScriptCommandsTest, BackIsSeenDuringTheFrameItRuns) {
   Run("back", {});
   host.RunFrames(2);
   EXPECT_EQ(w->backs, 1);
+}
+
+TEST_F(ScriptCommandsTest, KeyPressesInOneFrameAndExpectFocusReadsTheRing) {
+  Run("expect-focus", {"none"});
+  EXPECT_EQ(Fails("expect-focus", {"ok"}), "expect-focus ok: expected the focus on 'Canvas/ok', got no focus ring");
+  uint64_t frame = host.clock().FrameCount();
+  Run("key", {"Tab"});
+  EXPECT_EQ(host.clock().FrameCount(), frame + 1);
+  Run("expect-focus", {"ok"});
+  EXPECT_EQ(Fails("expect-focus", {"none"}), "expect-focus none: the focus is on 'Canvas/ok'");
+  Run("key", {"Return"});
+  EXPECT_EQ(clicks, 1);
+  Run("key", {"Escape"});
+  EXPECT_TRUE(Input::backKeyDown()) << "Escape is the back key";
+  EXPECT_EQ(Fails("key", {"Enter"}),
+            "key: unknown key 'Enter' (known: Tab, Shift+Tab, Return, space, Up, Down, Left, Right, Home, End, PageUp, "
+            "PageDown, Escape)");
+  EXPECT_EQ(Fails("key", {}), "usage: key NAME");
 }
 
 TEST_F(ScriptCommandsTest, ExpectTextComparesRawOrShownText) {

@@ -117,9 +117,15 @@ std::shared_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
   // Wayland compositors scale a window that does not ask for high density themselves.
   const double scale = driver && std::strcmp(driver, "x11") == 0 ? DesktopScale(std::getenv("GDK_SCALE"), X11Resources()) : 1.0;
   const Size2 first = FirstSize(options.width, options.height, scale, usable.w, usable.h);
-  const int w = first.width, h = first.height;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = first.width, h = first.height;
+  if (const std::optional<Rect> place = options.place ? options.place(DisplayAreas()) : std::nullopt) {
+    x = static_cast<int>(place->x), y = static_cast<int>(place->y);
+    w = std::max(1, static_cast<int>(place->width)), h = std::max(1, static_cast<int>(place->height));
+  }
   Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  else if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -142,6 +148,34 @@ Vector2 SdlWindow::Size() const {
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Rect SdlWindow::Place() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool SdlWindow::IsFullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool SdlWindow::IsMaximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+bool SdlWindow::SetFullScreen(bool on, std::string& error) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) return true;
+  error = SDL_GetError();
+  return false;
+}
+
+std::vector<Rect> SdlWindow::DisplayAreas() {
+  std::vector<Rect> areas;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (r.w > 0 && r.h > 0)
+      areas.push_back({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)});
+  }
+  return areas;
 }
 
 void SdlWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
@@ -214,6 +248,10 @@ bool SdlWindow::Translate(const void* raw, WindowEvent& out) const {
         out.type = WindowEvent::Type::Resized;
         Vector2 s = Size();
         out.width = static_cast<int>(s.x), out.height = static_cast<int>(s.y);
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+        out.type = WindowEvent::Type::Moved;
         return true;
       }
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {

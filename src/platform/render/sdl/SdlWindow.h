@@ -14,8 +14,11 @@
 //   for (WindowEvent e; window->PollEvent(e);) { ... }
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/Math.h"
 
@@ -32,8 +35,9 @@ struct KeyModifiers {
 struct WindowEvent {
   // Exposed: the window's pixels were lost and must be drawn again. Wake: an event registered with
   // SDL_RegisterEvents (another thread woke the loop). DropBegin, DropFile (one per file) and
-  // DropComplete: files dropped on the window together.
-  enum class Type { None, PointerDown, PointerUp, PointerMove, Wheel, Back, Key, Quit, Resized, FocusLost, FocusGained, Exposed, Wake,
+  // DropComplete: files dropped on the window together. Moved: the window's position on the
+  // desktop changed.
+  enum class Type { None, PointerDown, PointerUp, PointerMove, Wheel, Back, Key, Quit, Resized, Moved, FocusLost, FocusGained, Exposed, Wake,
                     DropBegin, DropFile, DropComplete };
   Type type = Type::None;
   Vector2 position;           // pointer and wheel events: the pointer, in drawable pixels
@@ -54,6 +58,12 @@ class SdlWindow {
     int width = 540;   // asked-for size, in the desktop's scaled units; see FirstSize
     int height = 960;
     bool resizable = true;
+    // Where on the desktop to open, given the usable area of each display (DisplayAreas), in
+    // the desktop's units: a place gives the position and exact size (no scaling); none, or no
+    // chooser, opens centred at FirstSize.
+    std::function<std::optional<Rect>(const std::vector<Rect>& displays)> place = nullptr;
+    bool fullScreen = false;  // the desktop's full screen, on the display at `place`
+    bool maximized = false;
   };
 
   // nullptr with the reason in error when no window can be opened.
@@ -82,6 +92,14 @@ class SdlWindow {
 
   // The drawable size in pixels.
   Vector2 Size() const;
+  // Where the window is on the desktop and its size, in the desktop's units (not pixels).
+  Rect Place() const;
+  bool IsFullScreen() const;
+  bool IsMaximized() const;
+  // The desktop's full screen (no mode change) or back to the window; false with SDL's reason.
+  bool SetFullScreen(bool on, std::string& error);
+  // The usable area of every display now (the desktop without its panels), desktop units.
+  static std::vector<Rect> DisplayAreas();
   void SetTitle(const std::string& title);
   // Sets the window's icon from a PNG file; false with the reason in error.
   bool SetIcon(const std::string& path, std::string& error);
