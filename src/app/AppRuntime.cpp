@@ -135,7 +135,8 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   }
   desktopBridge_ = std::make_unique<DesktopBridge>(*host_, pluginSettings);
   Quillfen::PackLibrary& packs = Quillfen::PackLibrary::Current();
-  packs.Configure(pluginSettings, gameDirGiven);
+  // The same index of each game folder as the pack commands keep.
+  packs.Configure(pluginSettings, gameDirGiven, fs::path(options.dataDir) / "pack-index");
   packs.SetGameDirListener([this](const fs::path& gameDir) { desktopBridge_->SetGameDir(gameDir); });
   // Headless runs answer the folder chooser from the script (chooser-answer).
   if (facts.headless) {

@@ -248,6 +248,8 @@ spaces in one argument):
   screenshot NAME       write the current frame to DIR/NAME.png (see --screenshots)
   dump-tree             print the object tree
   dump-prefs            print the stored preferences
+  drop PATH...          import the files as if dropped on the window (runs no frame)
+  chooser-answer FOLDER the folder chooser's next answer ("cancel" for a cancel)
 PATH is an object's name, optionally after names of its ancestors (menu/okBtn: okBtn below menu,
 at any depth). A missing or ambiguous PATH, or a failed expectation, stops with exit status 1.
 
