@@ -46,9 +46,10 @@ std::vector<double> ParseList(const std::string& flag, const std::string& text, 
 // Which commands accept an option.
 enum : unsigned {
   kWindow = 1u << 0, kHeadless = 1u << 1, kImport = 1u << 2, kCheck = 1u << 3,
-  kList = 1u << 4, kRemove = 1u << 5, kEnable = 1u << 6,
+  kList = 1u << 4, kRemove = 1u << 5, kEnable = 1u << 6, kDoctor = 1u << 7, kConfig = 1u << 8,
+  kComplete = 1u << 9,
   kApp = kWindow | kHeadless,
-  kAll = kApp | kImport | kCheck | kList | kRemove | kEnable,
+  kAll = kApp | kImport | kCheck | kList | kRemove | kEnable | kDoctor | kConfig | kComplete,
 };
 
 unsigned Bit(Mode mode) {
@@ -60,6 +61,9 @@ unsigned Bit(Mode mode) {
     case Mode::List: return kList;
     case Mode::Remove: return kRemove;
     case Mode::Enable: return kEnable;
+    case Mode::Doctor: return kDoctor;
+    case Mode::Config: return kConfig;
+    case Mode::Complete: return kComplete;
     default: return 0;
   }
 }
@@ -70,7 +74,8 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"import", Mode::Import}, {"check", Mode::Check},   {"list", Mode::List},
-    {"remove", Mode::Remove}, {"enable", Mode::Enable},
+    {"remove", Mode::Remove}, {"enable", Mode::Enable}, {"doctor", Mode::Doctor},
+    {"config", Mode::Config}, {"complete", Mode::Complete},
 };
 
 const char* CommandName(Mode mode) {
@@ -96,7 +101,7 @@ const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
       {"--data-dir", true, kAll, Set<&CommandLine::dataDir>},
       {"--game-dir", true, kAll, Set<&CommandLine::gameDir>},
-      {"--game-version", true, kApp | kImport | kCheck,
+      {"--game-version", true, kApp | kImport | kCheck | kDoctor,
        [](CommandLine& cl, const std::string& flag, const std::string& v) {
          cl.gameVersion = Engine::PackVersion::ParseGame(v);
          if (!cl.gameVersion)
@@ -152,7 +157,8 @@ const std::vector<Option>& Options() {
                                     static_cast<float>(r[3])};
        }},
       {"--notify", false, kImport, [](CommandLine& cl, const std::string&, const std::string&) { cl.notify = true; }},
-      {"--json", false, kList, [](CommandLine& cl, const std::string&, const std::string&) { cl.json = true; }},
+      {"--json", false, kList | kDoctor, [](CommandLine& cl, const std::string&, const std::string&) { cl.json = true; }},
+      {"--unset", false, kConfig, [](CommandLine& cl, const std::string&, const std::string&) { cl.unset = true; }},
       {"--force", false, kRemove, [](CommandLine& cl, const std::string&, const std::string&) { cl.force = true; }},
       {"--world", true, kEnable, Set<&CommandLine::world>},
   };
@@ -192,14 +198,16 @@ constexpr const char* kExitStatusText = R"(
 Exit status:
   0  success
   1  failure: a file was not imported, a pack not removed or enabled, the game's data
-     folder not found, a script failed, the scene did not load
+     folder not found, a script failed, the scene did not load, the output could not be
+     written ("write error")
   2  bad usage: an unknown command or option, a bad value, a script or data folder that
-     cannot be used
+     cannot be used; "quillfen COMMAND --help" shows the page the hint names
 )";
 
 constexpr const char* kGameDirText =
-    R"(  --game-dir DIR           the game's data folder, com.mojang (default: the first that exists
-                           of $XDG_DATA_HOME/mcpelauncher/games/com.mojang and the Flatpak
+    R"(  --game-dir DIR           the game's data folder, com.mojang (default: the one set with
+                           "quillfen config game-dir", else the first that exists of
+                           $XDG_DATA_HOME/mcpelauncher/games/com.mojang and the Flatpak
                            launcher's ~/.var/app/io.mrarm.mcpelauncher/data/mcpelauncher/...)
 )";
 
@@ -231,12 +239,17 @@ spaces in one argument):
   drag PATH DX DY       press there, move by DX, DY pixels (y up) and release
   fingers N             keep N fingers on the screen (0 to lift them)
   back                  press the back key
+  key NAME              press a key: Tab, Shift+Tab, Return, space, Up, Down, Left, Right,
+                        Home, End, PageUp, PageDown or Escape (the back key)
   expect-active PATH    fail unless the object is active in the hierarchy
   expect-inactive PATH  fail unless it is not
   expect-text PATH TEXT fail unless the object's text is exactly TEXT
+  expect-focus PATH     fail unless the focus ring is on the object ("none": on nothing)
   screenshot NAME       write the current frame to DIR/NAME.png (see --screenshots)
   dump-tree             print the object tree
   dump-prefs            print the stored preferences
+  drop PATH...          import the files as if dropped on the window (runs no frame)
+  chooser-answer FOLDER the folder chooser's next answer ("cancel" for a cancel)
 PATH is an object's name, optionally after names of its ancestors (menu/okBtn: okBtn below menu,
 at any depth). A missing or ambiguous PATH, or a failed expectation, stops with exit status 1.
 
@@ -260,10 +273,11 @@ replaces the installed one. Warnings (on standard error, without failing) name a
 dependency is neither among the files nor installed (it is imported all the same; the game asks
 for it when a world turns the pack on), an installed newer version that is kept in place of the
 file's older one while the rest goes in, and a pack for a newer game while the game's version is
-unknown. Packs larger than a few MB show a progress line when standard error is a terminal.
+unknown. Packs larger than a few MB show a progress line when standard error is a terminal (plain lines, one a second, with TERM=dumb).
 
 Options:
-  --notify                 also show the outcome in a desktop message, one line per file
+  --notify                 also show the outcome in a desktop message, one line per file (a
+                           notification, else a message box)
 )") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
 }
 
@@ -282,25 +296,30 @@ std::string ListPage() {
   return std::string(R"(Usage: quillfen list [OPTIONS]
 
 Lists what is installed in the game's data folder: behaviour packs, resource packs, skin packs,
-world templates and worlds, with name, version, uuid, kind and folder. While an import or
-another change runs in the folder, it waits for it; a change that a killed command left half
+world templates and worlds, with name, version, uuid, kind and folder. Packs in the game's
+development folders are marked as such; a pack folder whose manifest.json cannot be read
+is listed as damaged, with the reason, and can be removed by its folder name. While an import
+or another change runs in the folder, it waits for it; a change that a killed command left half
 done is first completed, or taken back.
 
 Options:
-  --json                   one JSON document for scripts: {"gameDir", "packs": [{"name",
-                           "version", "uuid", "kind", "folder"}, ...]}
+  --json                   one JSON document for scripts (see the manual page):
+                           {"schemaVersion": 2, "gameDir", "packs": [{"name", "version",
+                           "uuid", "kind", "development", "damage", "folder"}, ...]};
+                           kind is behavior, resource, skin, template or world
 )") + kPackOptionsText + kExitStatusText;
 }
 
 std::string RemovePage() {
   return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
 
-Removes installed packs, each named by its uuid, its folder or its name. The packs named are
-moved out of the game's sight in one step and then deleted: a kill at any moment leaves all of
-them or none. A pack that another installed pack depends on is refused unless --force is given.
+Removes installed packs, each named by its uuid, its folder or its name (a damaged pack by its
+folder). The packs named are moved out of the game's sight in one step and then deleted: a kill
+at any moment leaves all of them or none. A pack that another installed pack depends on, or that
+a world has on, is refused unless --force is given (or another copy of it stays installed).
 
 Options:
-  --force                  remove it even when other packs depend on it
+  --force                  remove it even when other packs depend on it or worlds have it on
 )") + kPackOptionsText + kExitStatusText;
 }
 
@@ -317,6 +336,43 @@ Options:
 )") + kPackOptionsText + kExitStatusText;
 }
 
+std::string DoctorPage() {
+  return std::string(R"(Usage: quillfen doctor [OPTIONS] [NAME|UUID...]
+
+Says why a pack may not show up in the game: checks every installed pack and world (or the
+ones named) and prints each problem with its code and what to do:
+  missing-dependency   a pack it needs is not installed
+  not-on-in-any-world  a behaviour pack that no world has on
+  duplicate-uuid       two installed copies: the game loads one of them
+  wrong-folder         a behaviour pack in resource_packs, or the other way
+  damaged              its manifest.json (a world's level.dat) cannot be read, with the reason
+  needs-newer-game     its min_engine_version is above the game's version
+  needs-experiment     a beta script module in a world without the Beta APIs experiment
+  two-game-folders     both launchers' game folders exist and the pack is in only one
+Exit status 0 when nothing was found, 1 otherwise. Reads worlds' files; writes nothing.
+
+Options:
+  --json                   one JSON document for scripts: {"schemaVersion": 1, "gameDir",
+                           "packs": [{"name", "kind", "development", "folder", "uuid",
+                           "status", "problems": [{"code", "advice", "subject"}]}]}
+)") + kGameVersionText + kPackOptionsText + kExitStatusText;
+}
+
+std::string ConfigPage() {
+  return std::string(R"(Usage: quillfen config [OPTIONS] game-dir [DIR]
+
+Shows or sets a setting kept in the app's preferences (in the data folder):
+  game-dir DIR             the game's data folder (com.mojang) that the window and the pack
+                           commands use when --game-dir is not given
+Without DIR, prints the setting (or says it is not set and which folder is used instead).
+
+Options:
+  --unset                  forget the setting: the default places are used again
+  --data-dir DIR           persistent data folder (default: $XDG_DATA_HOME/quillfen,
+                           else ~/.local/share/quillfen)
+)") + kPackOptionsText + kExitStatusText;
+}
+
 std::string AppPage() {
   return std::string(R"(Usage:
   quillfen [OPTIONS]                          open the app window
@@ -326,6 +382,8 @@ std::string AppPage() {
   quillfen list [--json]                      list the installed packs and worlds
   quillfen remove [--force] NAME|UUID...      remove installed packs
   quillfen enable --world NAME PACK...        turn installed packs on in a world
+  quillfen doctor [--json] [NAME|UUID...]     say why packs may not show up in the game
+  quillfen config game-dir [DIR]              show or set the game folder to use
 "quillfen COMMAND --help" shows the page of one command.
 
 )") + kScriptCommandsText + R"(Options (as "--opt VALUE" or "--opt=VALUE"):
@@ -361,6 +419,8 @@ std::string UsageText(Mode page) {
     case Mode::List: return ListPage();
     case Mode::Remove: return RemovePage();
     case Mode::Enable: return EnablePage();
+    case Mode::Doctor: return DoctorPage();
+    case Mode::Config: return ConfigPage();
     default: return AppPage();
   }
 }
@@ -445,6 +505,16 @@ void CheckRequired(const CommandLine& cl) {
       if (cl.world.empty()) throw std::invalid_argument("enable needs --world NAME");
       if (cl.operands.empty()) throw std::invalid_argument("enable needs at least one PACK");
       break;
+    case Mode::Config:
+      if (cl.operands.empty()) throw std::invalid_argument("config needs a setting: game-dir");
+      if (cl.operands[0] != "game-dir") throw std::invalid_argument("unknown setting '" + cl.operands[0] + "'; the one setting is game-dir");
+      if (cl.operands.size() > 2) throw std::invalid_argument("config game-dir takes one DIR");
+      if (cl.unset && cl.operands.size() > 1) throw std::invalid_argument("--unset takes no DIR");
+      if (cl.operands.size() == 2 && cl.operands[1].empty()) throw std::invalid_argument("config game-dir needs a DIR that is not empty");
+      break;
+    case Mode::Complete:
+      if (cl.operands.size() != 1) throw std::invalid_argument("complete takes one of packs, world-packs, worlds");
+      break;
     case Mode::Headless:
       if (cl.script.empty()) throw std::invalid_argument("--headless needs --script FILE");
       break;
@@ -464,6 +534,14 @@ void ApplyDefaults(CommandLine& cl) {
 }
 
 }  // namespace
+
+std::string CommandNamedIn(const std::vector<std::string>& args) {
+  const std::vector<std::string> first = CommandFirst(args);
+  if (first.empty()) return {};
+  for (const Command& c : kCommands)
+    if (first[0] == c.name) return c.name;
+  return {};
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   const std::vector<std::string> args = CommandFirst(given);

@@ -2,7 +2,7 @@
 //
 //   quillfen [OPTIONS]                 the app window
 //   quillfen --headless --script FILE  the headless host
-//   quillfen import|check|list|remove|enable ...   the pack commands
+//   quillfen import|check|list|remove|enable|doctor|config ...   the pack commands
 //
 // Options take their value as "--opt value" or "--opt=value"; "--" ends the options. Each
 // command accepts only the options that mean something to it.
@@ -20,7 +20,7 @@
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 struct CommandLine {
-  enum class Mode { Window, Headless, Import, Check, List, Remove, Enable, Help, Version };
+  enum class Mode { Window, Headless, Import, Check, List, Remove, Enable, Doctor, Config, Complete, Help, Version };
   Mode mode = Mode::Window;
   Mode helpFor = Mode::Window;  // the page --help shows: the app's, or one command's
 
@@ -44,10 +44,13 @@ struct CommandLine {
   float dpi = 420;
   std::optional<Engine::Rect> safeArea;
   bool notify = false;  // import: also show the outcome in a desktop message
-  bool json = false;    // list: JSON for scripts
+  bool json = false;    // list, doctor: JSON for scripts
+  bool unset = false;   // config: forget the setting
   bool force = false;   // remove: even when another pack depends on it
   std::string world;    // enable: the world's name or folder
-  // import/check: files; remove: names or uuids; enable: packs.
+  // import/check: files; remove: names or uuids; enable: packs; doctor: packs (none: all);
+  // config: the setting's name, then its value; complete (the shell completion's helper, not
+  // in the help pages): what to offer.
   std::vector<std::string> operands;
 
   bool IsPackCommand() const;
@@ -63,6 +66,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // naming the option when one cannot be used (a script that is a folder, a data folder that is a
 // file or cannot be made).
 void CheckAppPaths(const CommandLine& options);
+
+// The pack command that `args` (argv without argv[0]) names, wherever the options put it, or ""
+// when it names none: the usage hint then points to that command's own page.
+std::string CommandNamedIn(const std::vector<std::string>& args);
 
 // The help page of the app (Mode::Window) or of one command.
 std::string UsageText(CommandLine::Mode page = CommandLine::Mode::Window);

@@ -1,5 +1,6 @@
 #include "packs/PackLibrary.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/gameplugin/PackImporter.h"
@@ -29,9 +30,16 @@ PackLibrary::~PackLibrary() {
     if (w.thread.joinable()) w.thread.join();
 }
 
-void PackLibrary::Configure(Engine::GamePluginSettings settings, bool gameDirGiven) {
+void PackLibrary::Configure(Engine::GamePluginSettings settings, bool gameDirGiven, std::filesystem::path indexFolder) {
   settings_ = std::move(settings);
   gameDirGiven_ = gameDirGiven;
+  indexFolder_ = std::move(indexFolder);
+}
+
+Engine::InventoryOptions PackLibrary::InventoryFor(const std::filesystem::path& gameDir) const {
+  Engine::InventoryOptions how;
+  if (!indexFolder_.empty()) how.indexFile = indexFolder_ / Engine::IndexFileName(gameDir);
+  return how;
 }
 
 bool PackLibrary::GameFolderExists() const {
@@ -95,9 +103,11 @@ void PackLibrary::Start(std::function<std::function<void()>()> job) {
 
 void PackLibrary::Read(std::function<void(std::shared_ptr<const PackInventory>)> done) {
   auto gameDir = settings_.gameDir;
-  auto version = settings_.gameVersion;
-  Start([gameDir, version, done = std::move(done)]() -> std::function<void()> {
-    auto inventory = std::make_shared<const PackInventory>(ReadPackInventory(gameDir, version));
+  Engine::DoctorOptions options;
+  options.gameVersion = settings_.gameVersion;
+  options.inventory = InventoryFor(gameDir);
+  Start([gameDir, options, done = std::move(done)]() -> std::function<void()> {
+    auto inventory = std::make_shared<const PackInventory>(ReadPackInventory(gameDir, options));
     return [done, inventory] { done(inventory); };
   });
 }
@@ -125,17 +135,23 @@ std::function<void()> Answer(Change&& change, std::function<void(PackChangeResul
 
 void PackLibrary::Remove(const PackRow& pack, bool force, std::function<void(PackChangeResult)> done) {
   auto gameDir = settings_.gameDir;
-  std::string query = pack.uuid;
-  Start([gameDir, query, force, done = std::move(done)]() mutable {
-    return Answer([&] { return Engine::RemovePacks(gameDir, {query}, force); }, std::move(done));
+  auto how = InventoryFor(gameDir);
+  // By uuid, which names this pack alone, not the add-on's other half that shares its folder
+  // name; a second copy shares the uuid too, so a copy is named by its folder.
+  bool copies = std::any_of(pack.problems.begin(), pack.problems.end(),
+                            [](const PackProblem& p) { return p.code == Engine::ProblemCode::DuplicateUuid; });
+  std::string query = copies ? pack.folder.filename().string() : pack.uuid;
+  Start([gameDir, how, query, force, done = std::move(done)]() mutable {
+    return Answer([&] { return Engine::RemovePacks(gameDir, {query}, force, {}, how); }, std::move(done));
   });
 }
 
 void PackLibrary::Enable(const PackRow& pack, const std::string& worldFolder, std::function<void(PackChangeResult)> done) {
   auto gameDir = settings_.gameDir;
+  auto how = InventoryFor(gameDir);
   std::string query = pack.uuid;
-  Start([gameDir, query, worldFolder, done = std::move(done)]() mutable {
-    return Answer([&] { return Engine::EnablePacks(gameDir, worldFolder, {query}); }, std::move(done));
+  Start([gameDir, how, query, worldFolder, done = std::move(done)]() mutable {
+    return Answer([&] { return Engine::EnablePacks(gameDir, worldFolder, {query}, {}, how); }, std::move(done));
   });
 }
 

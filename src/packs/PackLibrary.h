@@ -57,7 +57,8 @@ class PackLibrary {
   PackLibrary& operator=(const PackLibrary&) = delete;
 
   // `gameDirGiven`: the folder came from the command line, which a choice does not override.
-  void Configure(Engine::GamePluginSettings settings, bool gameDirGiven);
+  // `indexFolder`: where the inventory keeps its index of each game folder (empty: none).
+  void Configure(Engine::GamePluginSettings settings, bool gameDirGiven, std::filesystem::path indexFolder = {});
   const Engine::GamePluginSettings& Settings() const { return settings_; }
   bool GameDirGiven() const { return gameDirGiven_; }
   bool GameFolderExists() const;
@@ -89,8 +90,11 @@ class PackLibrary {
     std::thread thread;
     std::shared_ptr<bool> finished;  // written under mutex_
   };
+  Engine::InventoryOptions InventoryFor(const std::filesystem::path& gameDir) const;
+
   Engine::GamePluginSettings settings_;
   bool gameDirGiven_ = false;
+  std::filesystem::path indexFolder_;
   std::function<void(const std::filesystem::path&)> onGameDirChanged_;
   std::mutex mutex_;
   std::vector<Worker> workers_;

@@ -81,8 +81,10 @@ std::set<std::string> Listed(const fs::path& game) {
   if (ran.status != 0 || doc.is_discarded()) return {"list failed: " + ran.out};
   for (const auto& p : doc["packs"]) {
     const fs::path folder(p["folder"].get<std::string>());
-    lines.insert(p["kind"].get<std::string>() + " " + p["uuid"].get<std::string>() + " " + p["version"].get<std::string>() +
-                 " " + folder.lexically_relative(game).string());
+    // A world has no uuid or version: null.
+    auto text = [](const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : std::string("-"); };
+    lines.insert(p["kind"].get<std::string>() + " " + text(p["uuid"]) + " " + text(p["version"]) + " " +
+                 folder.lexically_relative(game).string());
     if (p["kind"] == "world")
       for (const char* list : {"world_behavior_packs.json", "world_resource_packs.json"})
         if (fs::exists(folder / list)) lines.insert(std::string(list) + " " + QfTest::ReadBytes(folder / list));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,7 +16,10 @@
 #include "app/AppRuntime.h"
 #include "app/DesktopLoop.h"
 #include "app/ScriptRunner.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/widgets/FocusNavigator.h"
+#include "platform/widgets/Selectable.h"
 #include "platform/widgets/RectTransform.h"
 
 namespace {
@@ -38,7 +42,9 @@ class DummyVideo {
   std::string saved_;
 };
 
+// A fresh data folder: the window's place from an earlier run would open the window elsewhere.
 CommandLine OptionsFor(const std::string& name, const std::string& scene) {
+  std::filesystem::remove_all(testing::TempDir() + name + "-data");
   CommandLine options = ParseCommandLine({"--data-dir", testing::TempDir() + name + "-data", "--game-dir",
                                           testing::TempDir() + name + "-game", "--scene", scene});
   options.assetsDir = QF_BINARY_DIR "/assets";
@@ -211,6 +217,120 @@ TEST(DesktopLoop, ARewardedTestAdCountsDownOnTimeThenLetsTheLoopSleep) {
   ASSERT_TRUE(granted.load()) << "the reward never came";
   EXPECT_LT(grantedAt - openedAt, std::chrono::milliseconds(600)) << "the countdown stalled";
   EXPECT_LE(idleFrames, 1) << "frames ran in half a second while the ad only waited for a tap";
+}
+
+}  // namespace
+
+namespace {
+
+// A key going down, with the modifiers SDL reports for it held.
+void PushKey(SDL_Keycode key, SDL_Keymod mods = KMOD_NONE) {
+  SDL_SetModState(mods);
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mods;
+  Push(e);
+}
+
+// Runs the loop until the hook stops it, or quits after ten seconds; true when the hook's own
+// way out ended it.
+struct KeyRun {
+  int status = -1;
+  bool timedOut = false;
+};
+KeyRun RunWithHook(AppRuntime& app, DesktopLoopHooks hooks) {
+  std::atomic<bool> done{false}, timedOut{false};
+  std::thread stopper([&] {
+    for (int i = 0; i < 1000 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done.load()) {
+      timedOut = true;
+      Push(SDL_Event{.type = SDL_QUIT});
+    }
+  });
+  KeyRun run;
+  run.status = RunDesktop(app, hooks);
+  done = true;
+  stopper.join();
+  SDL_SetModState(KMOD_NONE);
+  run.timedOut = timedOut.load();
+  return run;
+}
+
+// The window comes back where it was left, moved onto the screen when that place is off every
+// screen now (the dummy driver's one display, 1024 x 768); F11 goes full screen and the next start
+// is in full screen too; Ctrl+Q closes the app as the close button does; Tab reaches the UI.
+TEST(DesktopLoop, TheWindowComesBackWhereItWasLeftAndTheKeysOfADesktopWork) {
+  DummyVideo video;
+  const std::string name = "qf-desktop-keys";
+  const std::string scene = testing::TempDir() + name + "-scene.json";
+  std::ofstream(scene) << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [540, 960]}],
+    "children": [{"name": "okBtn", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [300, 100]},
+        {"type": "Image", "color": "#FFFFFF"}, {"type": "Button"}]}]}]})";
+
+  const CommandLine options = OptionsFor(name, scene);  // one data folder for both starts
+
+  // First start: the user drags the window mostly off the screen (a monitor that will be gone),
+  // then quits with Ctrl+Q.
+  {
+    std::ostringstream out;
+    AppRuntime app(options, out);
+    int frames = 0;
+    DesktopLoopHooks hooks;
+    hooks.afterFrame = [&](AppRuntime&, const DesktopFrame&) {
+      if (++frames == 1) {
+        SDL_SetWindowPosition(TheWindow(), 3000, 2000);
+        PushKey(SDLK_q, KMOD_LCTRL);
+      }
+    };
+    KeyRun run = RunWithHook(app, hooks);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.timedOut) << "Ctrl+Q did not close the window";
+  }
+  {
+    Engine::PreferenceStore prefs(testing::TempDir() + name + "-data/prefs.json");
+    EXPECT_EQ(prefs.GetInt("windowX"), 3000);
+    EXPECT_EQ(prefs.GetInt("windowY"), 2000);
+    EXPECT_GT(prefs.GetInt("windowWidth"), 0);
+  }
+
+  // Second start: on the screen, the stored size; F11, then Tab.
+  int w = 0, h = 0, x = -1, y = -1;
+  bool fullScreen = false;
+  std::string focused;
+  {
+    std::ostringstream out;
+    AppRuntime app(options, out);
+    int frames = 0;
+    DesktopLoopHooks hooks;
+    hooks.afterFrame = [&](AppRuntime& a, const DesktopFrame&) {
+      ++frames;
+      if (frames == 1) {
+        SDL_GetWindowPosition(TheWindow(), &x, &y);
+        SDL_GetWindowSize(TheWindow(), &w, &h);
+        PushKey(SDLK_F11);
+        PushKey(SDLK_TAB);
+      } else if (frames == 3) {
+        fullScreen = (SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+        const Engine::FocusNavigator* focus = Engine::FocusNavigator::Find(a.host());
+        if (focus && focus->RingVisible()) focused = focus->Focused().object()->name();
+        PushKey(SDLK_q, KMOD_RCTRL);
+      }
+    };
+    KeyRun run = RunWithHook(app, hooks);
+    EXPECT_FALSE(run.timedOut);
+  }
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1024) << "the window is off the screen";
+  EXPECT_LE(y + h, 768) << "the window is off the screen";
+  EXPECT_TRUE(fullScreen) << "F11";
+  EXPECT_EQ(focused, "okBtn") << "Tab put no focus on the UI";
+  Engine::PreferenceStore prefs(testing::TempDir() + name + "-data/prefs.json");
+  EXPECT_EQ(prefs.GetInt("windowFullScreen"), 1);
+  EXPECT_EQ(prefs.GetInt("windowX"), x) << "the plain window's place, not the full screen's";
+  EXPECT_EQ(prefs.GetInt("windowWidth"), w);
 }
 
 }  // namespace

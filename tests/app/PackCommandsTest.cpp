@@ -15,6 +15,7 @@
 
 #include "DesktopTestSupport.h"
 #include "TestArchives.h"
+#include "TestNbt.h"
 #include "app/packcommands/ImportCommand.h"
 #include "platform/gameplugin/ChildProcesses.h"
 #include "platform/gameplugin/GameFolderLock.h"
@@ -61,6 +62,7 @@ class PackCommandsTest : public ::testing::Test {
     world_ = game_ / "minecraftWorlds" / "Xy3k=";
     // As Notepad saves it: a byte order mark and CRLF, neither part of the name.
     QfTest::WriteBytes(world_ / "levelname.txt", "\xEF\xBB\xBFMy World\r\n");
+    QfTest::WriteBytes(world_ / "level.dat", QfTest::LevelDatWithBetaApis(0));
     QfTest::WriteBytes(world_ / "world_behavior_packs.json",
                        std::string(R"([{"pack_id": ")") + kOther + R"(", "version": [3, 1, 0], "subpacks": 1}])");
   }
@@ -76,6 +78,7 @@ class PackCommandsTest : public ::testing::Test {
   }
   Outcome Command(std::vector<std::string> args) {
     args.push_back("--game-dir=" + game_.string());
+    args.push_back("--data-dir=" + (tmp_.Path() / "data").string());
     CommandLine options = ParseCommandLine(args);
     std::ostringstream out, err;
     int status = RunPackCommand(options, out, err);
@@ -107,11 +110,130 @@ TEST_F(PackCommandsTest, ListShowsEveryKindWithItsFieldsAndAsJson) {
   auto doc = nlohmann::json::parse(json.out);
   std::vector<std::string> kinds;
   for (const auto& p : doc["packs"]) kinds.push_back(p["kind"].get<std::string>() + ":" + p["name"].get<std::string>());
-  EXPECT_THAT(kinds, ElementsAre("behaviour pack:Lanterns", "resource pack:Lanterns", "resource pack:Solo Colours",
-                                 "skin pack:Capes", "world:My World"));
+  EXPECT_THAT(kinds, ElementsAre("behavior:Lanterns", "resource:Lanterns", "resource:Solo Colours", "skin:Capes",
+                                 "world:My World"));
+  EXPECT_EQ(doc["schemaVersion"], 2);
   EXPECT_EQ(doc["packs"][0]["uuid"], kBp);
   EXPECT_EQ(doc["packs"][0]["version"], "1.2.0");
+  EXPECT_EQ(doc["packs"][0]["development"], false);
+  EXPECT_TRUE(doc["packs"][0]["damage"].is_null());
   EXPECT_EQ(doc["packs"][0]["folder"], (game_ / "behavior_packs/Lanterns BP").string());
+  EXPECT_TRUE(doc["packs"][4]["uuid"].is_null()) << "a world has no uuid";
+  EXPECT_TRUE(doc["packs"][4]["version"].is_null());
+}
+
+TEST_F(PackCommandsTest, DevelopmentAndDamagedPacksAreListedAndADamagedOneIsRemovedByItsFolder) {
+  AddPack("development_behavior_packs/Work", "Work", "aaaaaaaa-0000-4000-8000-000000000007", "data", "[0, 1, 0]", {});
+  QfTest::WriteBytes(game_ / "resource_packs/Broken/manifest.json", "{\"format_version\": 2, \"header\": {");
+  Outcome text = Command({"list"});
+  EXPECT_THAT(text.out, ::testing::ContainsRegex("behaviour pack +Work +0\\.1\\.0 .* development_behavior_packs/Work  \\(development\\)\n"));
+  EXPECT_THAT(text.out, ::testing::ContainsRegex(
+                            "resource pack +Broken +- +- +resource_packs/Broken  \\(damaged: manifest.json is not valid JSON \\(line 1\\)\\)\n"));
+  auto doc = nlohmann::json::parse(Command({"list", "--json"}).out);
+  std::vector<std::string> marked;
+  for (const auto& p : doc["packs"])
+    if (p["development"] == true || !p["damage"].is_null())
+      marked.push_back(p["name"].get<std::string>() + ":" + p["kind"].get<std::string>() + ":" +
+                       (p["damage"].is_null() ? "development" : p["damage"].get<std::string>()));
+  EXPECT_THAT(marked, ElementsAre("Work:behavior:development", "Broken:resource:manifest.json is not valid JSON (line 1)"));
+
+  // The development copy counts as installed: importing the pack again makes no second copy.
+  QfTest::ManifestFields work;
+  work.name = "Work";
+  work.uuid = "aaaaaaaa-0000-4000-8000-000000000007";
+  work.moduleType = "data";
+  work.version = "[0, 1, 0]";
+  const fs::path file = tmp_.Path() / "work.mcpack";
+  QfTest::WriteBytes(file, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(work)}}));
+  Outcome again = Command({"import", file.string()});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(again.out + again.err, HasSubstr("development_behavior_packs/Work"));
+  EXPECT_FALSE(fs::exists(game_ / "behavior_packs/Work"));
+
+  Outcome removed = Command({"remove", "Broken"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, "Removed the damaged pack \"Broken\" from resource_packs/Broken\n");
+  EXPECT_FALSE(fs::exists(game_ / "resource_packs/Broken"));
+}
+
+TEST_F(PackCommandsTest, RemoveRefusesAPackAWorldHasOnUnlessForcedAndSaysWhichWorlds) {
+  ASSERT_EQ(Command({"enable", "--world", "My World", "Solo"}).status, 0);
+  QfTest::WriteBytes(game_ / "minecraftWorlds/w2/levelname.txt", "Second\n");
+  QfTest::WriteBytes(game_ / "minecraftWorlds/w2/level.dat", "");
+  QfTest::WriteBytes(game_ / "minecraftWorlds/w2/world_resource_packs.json",
+                     std::string("[{\"pack_id\": \"") + kSolo + "\", \"version\": [2, 0, 1]}]");
+  const auto before = Snapshot();
+  Outcome refused = Command({"remove", "Solo"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "quillfen: \"Solo Colours\" is on in the worlds \"My World\" and \"Second\"; turn it off there first, or "
+            "give --force\n");
+  EXPECT_EQ(Snapshot(), before);
+
+  // A second copy keeps the worlds' packs there: removing the first is no loss to them.
+  AddPack("development_resource_packs/Solo Copy", "pack.name", kSolo, "resources", "[2, 0, 1]", {});
+  Outcome copy = Command({"remove", "Solo Copy"});
+  EXPECT_EQ(copy.status, 0) << copy.err;
+
+  Outcome forced = Command({"remove", "--force", "Solo"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.out,
+            "Removed \"Solo Colours\" 2.0.1 (resource pack) from resource_packs/Solo\n"
+            "The worlds \"My World\" and \"Second\" still have \"Solo Colours\" on; the game will say it is missing "
+            "there\n");
+}
+
+TEST_F(PackCommandsTest, DoctorSaysEachProblemWithItsCodeAndExitsOneUntilAllIsFine) {
+  QfTest::ScopedEnv home("HOME", tmp_.Path().string());  // no launcher folders of the machine
+  QfTest::ScopedEnv xdg("XDG_DATA_HOME", (tmp_.Path() / "xdg").string());
+  Outcome sick = Command({"doctor"});
+  EXPECT_EQ(sick.status, 1);
+  // Lanterns BP is on in no world, the world names a pack that is not installed.
+  EXPECT_THAT(sick.out, HasSubstr("\"Lanterns\" 1.2.0 (behaviour pack in behavior_packs/Lanterns BP): fine\n"
+                                  "  not-on-in-any-world: No world has it on; turn it on in a world"));
+  EXPECT_THAT(sick.out, HasSubstr("The world \"My World\" (minecraftWorlds/Xy3k=): needs " + std::string(kOther) +
+                                  "\n  missing-dependency: The world has a pack on that is not installed"));
+  EXPECT_THAT(sick.out, ::testing::EndsWith("2 problems in 2 of 5 packs and worlds\n"));
+
+  auto doc = nlohmann::json::parse(Command({"doctor", "--json"}).out);
+  EXPECT_EQ(doc["schemaVersion"], 1);
+  ASSERT_EQ(doc["packs"].size(), 5u);
+  EXPECT_EQ(doc["packs"][0]["status"], "fine");
+  EXPECT_EQ(doc["packs"][0]["problems"][0]["code"], "not-on-in-any-world");
+  EXPECT_EQ(doc["packs"][4]["problems"][0]["subject"], kOther);
+
+  Outcome one = Command({"doctor", "Solo"});
+  EXPECT_EQ(one.status, 0) << one.out;
+  EXPECT_EQ(one.out, "\"Solo Colours\" 2.0.1 (resource pack in resource_packs/Solo): fine\nNo problems found (1 pack or world checked)\n");
+  EXPECT_EQ(Command({"doctor", "Nope"}).status, 1);
+
+}
+
+TEST_F(PackCommandsTest, ConfigGameDirIsUsedByThePackCommandsAndGameDirWinsOverIt) {
+  const std::string data = "--data-dir=" + (tmp_.Path() / "data").string();
+  auto run = [&](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = RunPackCommand(ParseCommandLine(args), out, err);
+    return Outcome{status, out.str(), err.str()};
+  };
+  Outcome set = run({"config", "game-dir", game_.string() + "/", data});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "game-dir is now " + game_.string() + " (--game-dir still wins over it)\n");
+  EXPECT_EQ(run({"config", "game-dir", data}).out, game_.string() + "\n");
+  EXPECT_THAT(run({"list", data}).out, HasSubstr("Solo Colours")) << "list without --game-dir uses the chosen folder";
+
+  const fs::path other = tmp_.Path() / "other";
+  fs::create_directories(other);
+  EXPECT_THAT(run({"list", data, "--game-dir", other.string()}).out, HasSubstr("Nothing is installed in " + other.string()));
+
+  Outcome bad = run({"config", "game-dir", (tmp_.Path() / "nowhere").string(), data});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "quillfen: The folder " + (tmp_.Path() / "nowhere").string() + " does not exist\n");
+  EXPECT_EQ(run({"config", "game-dir", data}).out, game_.string() + "\n") << "a refused choice keeps the old one";
+
+  EXPECT_EQ(run({"config", "--unset", "game-dir", data}).status, 0);
+  EXPECT_THAT(run({"config", "game-dir", data}).out, ::testing::StartsWith("game-dir is not set; the pack commands use "));
+  EXPECT_THROW(ParseCommandLine({"config", "colour", "red"}), std::invalid_argument);
 }
 
 TEST_F(PackCommandsTest, RemoveRefusesAPackAnotherNeedsUnlessForced) {
@@ -195,7 +317,8 @@ TEST_F(PackCommandsTest, EnableAddsPacksWithTheirDependenciesKeepsEntriesAndTwic
   EXPECT_EQ(Snapshot(), before);
   ::stat((world_ / "world_resource_packs.json").c_str(), &st2);
   EXPECT_EQ(st1.st_ino, st2.st_ino) << "an unchanged list is not rewritten";
-  EXPECT_THAT(QfTest::TreeOf(world_), ElementsAre("levelname.txt", "world_behavior_packs.json", "world_resource_packs.json"));
+  EXPECT_THAT(QfTest::TreeOf(world_),
+              ElementsAre("level.dat", "levelname.txt", "world_behavior_packs.json", "world_resource_packs.json"));
 }
 
 TEST_F(PackCommandsTest, EnableRefusesADamagedListByNameAndLeavesItAsItIs) {
@@ -432,6 +555,29 @@ TEST(ImportOutcome, LargePacksShowAProgressLineAndNotifyShowsOneLinePerFile) {
   EXPECT_THAT(body[0], ::testing::StartsWith("big.mcpack: Installed \"Big\""));
   EXPECT_THAT(body[1], ::testing::StartsWith("small.mcpack: Installed \"Small\""));
   EXPECT_THAT(body[2], ::testing::StartsWith("a &lt;b&gt; &amp; c\xEF\xBF\xBD.mcpack: not imported: "));
+}
+
+// TERM=dumb: a terminal that shows "\r" and escapes as they are gets whole lines instead.
+TEST(ImportOutcome, WhereTheTerminalCannotRedrawProgressComesAsPlainLines) {
+  QfTest::TempDir tmp;
+  Engine::GamePluginSettings settings;
+  settings.gameDir = tmp.Path() / "com.mojang";
+  fs::create_directories(settings.gameDir);
+  QfTest::ManifestFields f;
+  f.name = "Big";
+  std::string noise(6u << 20, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  QfTest::ZipOptions stored;
+  stored.store = true;
+  const fs::path big = tmp.Path() / "big.mcpack";
+  QfTest::WriteBytes(big, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}, {"noise.bin", noise}}, stored));
+  ImportCommandOptions options;
+  options.progress = true;
+  options.plainProgress = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImportCommand({big.string()}, settings, out, err, options), 0);
+  EXPECT_THAT(err.str(), ::testing::MatchesRegex("(Importing big\\.mcpack: [^\r\x1b\n]*\n)+"));
+  EXPECT_THAT(out.str(), ::testing::StartsWith(big.string() + ": Installed \"Big\""));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ for width in 70 80 120; do
 done
 text=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -rLL=200n "$page" 2>/dev/null | sed 's/.\x08//g')
 missing=""
-for word in $("$app" --help | grep -o -- '--[a-z-]*' | sort -u) import check list remove enable \
-    $(for c in import check list remove enable; do "$app" "$c" --help | grep -o -- '--[a-z-]*'; done | sort -u); do
+for word in $("$app" --help | grep -o -- '--[a-z-]*' | sort -u) import check list remove enable doctor config \
+    $(for c in import check list remove enable doctor config; do "$app" "$c" --help | grep -o -- '--[a-z-]*'; done | sort -u); do
     case $text in
         *"$word"*) ;;
         *) missing="$missing $word" ;;

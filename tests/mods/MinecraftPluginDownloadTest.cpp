@@ -76,7 +76,6 @@ class MinecraftPluginDownloadTest : public PluginTest {
     server.Start();
     java.pluginCalls.clear();
   }
-  ~MinecraftPluginDownloadTest() override { Engine::HttpClient::SetShared(nullptr); }
 
   // Frames until the download has reported its end (bounded, in case it never does).
   void RunUntilCompleted() {
@@ -197,11 +196,10 @@ TEST_F(MinecraftPluginDownloadTest, ProgressIsReportedAtMostEveryTenthOfASecond)
                              });
   });
   slow.Start();
+  Engine::Host realHost(std::make_unique<Engine::RealClock>());
+  Prepare(realHost);
   Engine::HttpClient slowClient;
   Engine::HttpClient::SetShared(&slowClient);
-
-  Engine::Host realHost(std::make_unique<Engine::RealClock>());
-  realHost.AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::Shared().Step(); });
   MinecraftPlugin* realPlugin = MinecraftPlugin::Instance();
   realPlugin->OnDownloadProgress.AddListener([this](float p) {
     progress.push_back(p);

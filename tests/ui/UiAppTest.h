@@ -32,7 +32,6 @@ class UiAppTest : public ::testing::Test {
   using Locator = Packages::ServiceLocator::ServiceLocatorManager;
 
   UiAppTest() {
-    Locator::Instance(nullptr);
     auto& facts = Engine::Application::Facts();
     facts.screenWidth = 1080;
     facts.screenHeight = 1920;
@@ -42,8 +41,6 @@ class UiAppTest : public ::testing::Test {
     Quillfen::RegisterUiComponents(registry);
   }
   ~UiAppTest() override {
-    Engine::UiFonts::SetMetrics(nullptr);
-    Locator::Instance(nullptr);
   }
 
   // Loads `objects` (the members of "objects") and registers the services as the app does

@@ -24,14 +24,21 @@ int Report(Change&& change, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunRemoveCommand(const Engine::GamePluginSettings& settings, const std::vector<std::string>& queries, bool force,
-                     std::ostream& out, std::ostream& err) {
-  return Report([&] { return Engine::RemovePacks(settings.gameDir, queries, force, WaitingNotice(err, "quillfen", settings.gameDir)); },
-                out, err);
+                     std::ostream& out, std::ostream& err, const Engine::InventoryOptions& how) {
+  return Report(
+      [&] {
+        return Engine::RemovePacks(settings.gameDir, queries, force, WaitingNotice(err, "quillfen", settings.gameDir), how);
+      },
+      out, err);
 }
 
 int RunEnableCommand(const Engine::GamePluginSettings& settings, const std::string& world,
-                     const std::vector<std::string>& queries, std::ostream& out, std::ostream& err) {
+                     const std::vector<std::string>& queries, std::ostream& out, std::ostream& err,
+                     const Engine::InventoryOptions& how) {
   return Report(
-      [&] { return Engine::EnablePacks(settings.gameDir, world, queries, WaitingNotice(err, "quillfen", settings.gameDir)); },
+      [&] {
+        return Engine::EnablePacks(settings.gameDir, world, queries, WaitingNotice(err, "quillfen", settings.gameDir),
+                                   how);
+      },
       out, err);
 }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/gameplugin/GamePluginSettings.h"
+#include "platform/gameplugin/PackInventory.h"
 
 // Each returns the exit status (ExitStatus); failures go to `err`.
 int RunRemoveCommand(const Engine::GamePluginSettings& settings, const std::vector<std::string>& queries, bool force,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err, const Engine::InventoryOptions& how = {});
 int RunEnableCommand(const Engine::GamePluginSettings& settings, const std::string& world,
-                     const std::vector<std::string>& queries, std::ostream& out, std::ostream& err);
+                     const std::vector<std::string>& queries, std::ostream& out, std::ostream& err,
+                     const Engine::InventoryOptions& how = {});

@@ -15,20 +15,36 @@
 #include "platform/gameplugin/PackManager.h"
 #include "platform/text/TerminalText.h"
 
-int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err) {
+namespace {
+
+nlohmann::json TextOrNull(const std::string& text) { return text.empty() ? nlohmann::json() : nlohmann::json(text); }
+
+// After the folder: what else a reader must know of the entry.
+std::string Note(const Engine::InstalledEntry& e) {
+  if (e.Damaged()) return "  (damaged: " + e.damage + ")";
+  if (e.development) return "  (development)";
+  return {};
+}
+
+}  // namespace
+
+int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err,
+                   const Engine::InventoryOptions& how) {
   if (!Engine::SettleGameFolder(settings.gameDir, WaitingNotice(err, "quillfen", settings.gameDir)))
     Engine::Log::Warning("Could not lock " + settings.gameDir.string() + ": " + std::strerror(errno));
-  std::vector<Engine::InstalledEntry> all = Engine::ListInstalled(settings.gameDir);
+  std::vector<Engine::InstalledEntry> all = Engine::ListInstalled(settings.gameDir, how);
   if (json) {
     nlohmann::json packs = nlohmann::json::array();
     for (const Engine::InstalledEntry& e : all)
       packs.push_back({{"name", e.name},
-                       {"version", e.version},
-                       {"uuid", e.uuid},
-                       {"kind", std::string(Engine::KindWords(e.kind))},
+                       {"version", TextOrNull(e.version)},
+                       {"uuid", TextOrNull(e.uuid)},
+                       {"kind", std::string(Engine::KindId(e.kind))},
+                       {"development", e.development},
+                       {"damage", TextOrNull(e.damage)},
                        {"folder", e.folder.string()}});
-    out << nlohmann::json{{"gameDir", settings.gameDir.string()}, {"packs", packs}}.dump(
-               2, ' ', false, nlohmann::json::error_handler_t::replace)
+    out << nlohmann::json{{"schemaVersion", kListSchemaVersion}, {"gameDir", settings.gameDir.string()}, {"packs", packs}}
+               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
         << '\n';
     return kExitOk;
   }
@@ -36,7 +52,7 @@ int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::o
     out << "Nothing is installed in " << Engine::EscapeForTerminal(settings.gameDir.string()) << '\n';
     return kExitOk;
   }
-  // Columns: kind, name, version, uuid, folder below the game folder.
+  // Columns: kind, name, version, uuid, folder below the game folder, then a note.
   size_t kindWidth = 4, nameWidth = 4, versionWidth = 7;
   for (const auto& e : all) {
     kindWidth = std::max(kindWidth, Engine::KindWords(e.kind).size());
@@ -46,9 +62,10 @@ int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::o
   out << fmt::format("{:<{}}  {:<{}}  {:<{}}  {:<36}  {}\n", "KIND", kindWidth, "NAME", nameWidth, "VERSION",
                      versionWidth, "UUID", "FOLDER");
   for (const auto& e : all)
-    out << fmt::format("{:<{}}  {:<{}}  {:<{}}  {:<36}  {}\n", Engine::KindWords(e.kind), kindWidth,
+    out << fmt::format("{:<{}}  {:<{}}  {:<{}}  {:<36}  {}{}\n", Engine::KindWords(e.kind), kindWidth,
                        Engine::EscapeForTerminal(e.name), nameWidth, e.version.empty() ? "-" : e.version, versionWidth,
                        e.uuid.empty() ? "-" : e.uuid,
-                       Engine::EscapeForTerminal(e.folder.lexically_relative(settings.gameDir).string()));
+                       Engine::EscapeForTerminal(e.folder.lexically_relative(settings.gameDir).string()),
+                       Engine::EscapeForTerminal(Note(e)));
   return kExitOk;
 }

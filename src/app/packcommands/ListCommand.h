@@ -6,6 +6,11 @@
 #include <iosfwd>
 
 #include "platform/gameplugin/GamePluginSettings.h"
+#include "platform/gameplugin/PackInventory.h"
+
+// The version of the JSON document's layout; raised when a field changes meaning or goes.
+inline constexpr int kListSchemaVersion = 2;
 
 // Returns the exit status (ExitStatus).
-int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err);
+int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err,
+                   const Engine::InventoryOptions& how = {});

@@ -21,7 +21,10 @@ class InstalledIndex {
   explicit InstalledIndex(const fs::path& gameDir) : gameDir_(gameDir) {}
   const std::vector<InstalledPack>& Of(PackKind kind) {
     auto it = cache_.find(kind);
-    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind)).first;
+    // Packs under development count as installed too: the game loads them from their folder.
+    PackListing how;
+    how.development = true;
+    if (it == cache_.end()) it = cache_.emplace(kind, ListInstalledPacks(gameDir_, kind, how)).first;
     return it->second;
   }
   // The highest installed version of the pack, if any.
@@ -77,7 +80,7 @@ ImportFailure NothingToDo(const std::vector<Step>& steps) {
   const Step& first = steps.front();
   if (steps.size() == 1)
     return ImportFailure("This pack is already installed (" + Quoted(first.item) + " in " +
-                             (fs::path(KindFolder(first.item.kind)) / first.existing.filename()).string() + ")",
+                             (first.existing.parent_path().filename() / first.existing.filename()).string() + ")",
                          true);
   std::string names;
   for (const Step& s : steps) names += (names.empty() ? "" : ", ") + Quoted(s.item);

@@ -134,10 +134,11 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
     }
   }
   auto isDoomed = [&](const InstalledEntry& e) { return std::find(doomed.begin(), doomed.end(), &e) != doomed.end(); };
-  // What others still find by uuid after the removal: a second copy of a pack serves them too.
-  auto staysInstalled = [&](const InstalledEntry& gone) {
+  // What others still find by uuid after the removal: a second copy of a pack serves them too
+  // (packs that need it find it in any folder; a world's list, in the folder of its kind).
+  auto staysInstalled = [&](const InstalledEntry& gone, bool sameList) {
     return std::any_of(all.begin(), all.end(), [&](const InstalledEntry& other) {
-      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && IsSameList(other, gone);
+      return !isDoomed(other) && !other.IsWorld() && other.uuid == gone.uuid && (!sameList || IsSameList(other, gone));
     });
   };
 
@@ -145,14 +146,14 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   std::vector<std::string> stillNamed;
   std::vector<std::pair<const InstalledEntry*, std::vector<const InstalledEntry*>>> onInWorlds;
   for (const InstalledEntry* e : doomed) {
-    if (e->uuid.empty() || staysInstalled(*e)) continue;
-    if (!force)
+    if (e->uuid.empty()) continue;
+    if (!force && !staysInstalled(*e, false))
       for (const InstalledEntry& other : all)
         if (!isDoomed(other) && !other.Damaged() &&
             std::find(other.dependencies.begin(), other.dependencies.end(), e->uuid) != other.dependencies.end())
           throw PackManagerError(fmt::format("{} is needed by {} ({}); remove that too, or give --force", Quote(*e),
                                              Quote(other), Where(other, gameDir)));
-    if (e->kind != PackKind::Behavior && e->kind != PackKind::Resource) continue;
+    if ((e->kind != PackKind::Behavior && e->kind != PackKind::Resource) || staysInstalled(*e, true)) continue;
     std::vector<const InstalledEntry*> worlds;
     for (const InstalledEntry& w : all) {
       if (!w.IsWorld()) continue;

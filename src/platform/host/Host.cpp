@@ -208,6 +208,16 @@ void Host::RemoveStage(int id) {
   std::erase_if(stages_, [id](const Stage& s) { return s.id == id; });
 }
 
+int Host::AddFrameDemand(std::string name, std::function<double()> next) {
+  int id = nextStageId_++;
+  frameDemands_.push_back({id, std::move(name), std::move(next)});
+  return id;
+}
+
+void Host::RemoveFrameDemand(int id) {
+  std::erase_if(frameDemands_, [id](const FrameDemand& d) { return d.id == id; });
+}
+
 void Host::AddAfterFirstLoadHook(std::string name, std::function<void()> hook) {
   afterLoadHooks_.emplace_back(std::move(name), std::move(hook));
 }
@@ -435,6 +445,7 @@ void Host::DestroyImmediate(Object* target) {
 
 void Host::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
+  c->beingDestroyed_ = true;
   auto* b = dynamic_cast<Behaviour*>(c);
   if (b) StopAllRoutines(b);
   if (c->live_) {
@@ -556,6 +567,17 @@ double Host::NextWorkTime() const {
     if (state->finished) continue;
     if (state->wait != RoutineState::Wait::Seconds) return now;
     next = std::min(next, state->wakeTime);
+  }
+  return next;
+}
+
+double Host::NextFrameTime() const {
+  const double now = clock_->Time();
+  if (OutsideWork::InFlight() > 0) return now;
+  double next = NextWorkTime();
+  for (const auto& demand : frameDemands_) {
+    if (next <= now) break;
+    next = std::min(next, demand.next());
   }
   return next;
 }

@@ -133,7 +133,13 @@ fs::path FolderOf(const std::string& path) {
   return folder.empty() ? fs::path(".") : folder;
 }
 
-PreferenceStore* shared = nullptr;
+// The store each host's app uses: the one set for it, else a memory-only stand-in of its own.
+// Late: components may still write preferences while the host's other state goes.
+struct SharedStore {
+  PreferenceStore* set = nullptr;
+  std::unique_ptr<PreferenceStore> standIn;
+};
+PerHost<SharedStore, Host::Teardown::Late> sharedOfHost;
 
 }  // namespace
 
@@ -152,7 +158,7 @@ std::size_t PreferenceStore::FileSize(std::size_t entryBytes, std::size_t count,
 
 PreferenceStore::~PreferenceStore() {
   Save();
-  if (shared == this) shared = nullptr;
+  if (SharedStore* slot = sharedOfHost.Find(); slot && slot->set == this) slot->set = nullptr;
 }
 
 void PreferenceStore::SetValue(const std::string& key, Value value) {
@@ -345,18 +351,15 @@ void PreferenceStore::SetAside(const std::string& reason) {
 }
 
 PreferenceStore* PreferenceStore::Shared() {
-  if (shared) return shared;
-  // One stand-in per host, so what one host stored is not seen by the next.
-  static PerHost<PreferenceStore> perHost;
-  constexpr const char* kWarning = "No preference store was set; using a memory-only store (nothing will be saved)";
-  if (Host::HasCurrent()) {
-    if (!perHost.Find()) Log::Warning(kWarning);
-    return &*perHost;
+  SharedStore& slot = *sharedOfHost;
+  if (slot.set) return slot.set;
+  if (!slot.standIn) {
+    Log::Warning("No preference store was set; using a memory-only store (nothing will be saved)");
+    slot.standIn = std::make_unique<PreferenceStore>();
   }
-  static PreferenceStore* withoutHost = (Log::Warning(kWarning), new PreferenceStore());  // never destroyed: read during exit
-  return withoutHost;
+  return slot.standIn.get();
 }
 
-void PreferenceStore::SetShared(PreferenceStore* store) { shared = store; }
+void PreferenceStore::SetShared(PreferenceStore* store) { sharedOfHost->set = store; }
 
 }  // namespace Engine

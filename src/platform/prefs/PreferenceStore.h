@@ -83,8 +83,9 @@ class PreferenceStore {
   // Successful file writes since construction.
   int WriteCount() const { return writeCount_; }
 
-  // The store the app uses. The host sets it; until then (or after SetShared(nullptr)) a
-  // memory-only store of the current host stands in, with a warning when it is made.
+  // The store the current host's app uses (throws InvalidOperationException with no host). The
+  // app sets it once per host; until then (or after SetShared(nullptr), or once the store set is
+  // destroyed) a memory-only store of the host stands in, with a warning when it is made.
   static PreferenceStore* Shared();
   static void SetShared(PreferenceStore* store);
 

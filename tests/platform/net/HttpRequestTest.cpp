@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackServer.h"
+#include "platform/host/Host.h"
 #include "platform/host/OutsideWork.h"
 #include "platform/net/HttpClient.h"
 
@@ -152,6 +153,7 @@ class HttpRequestTest : public ::testing::Test {
   }
 
   LoopbackServer server_;
+  Engine::Host host_;  // the clients made in a test are its
   std::unique_ptr<HttpClient> client_;
   fs::path dir_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -78,6 +79,17 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height,
   return r;
 }
 
+bool SdlRenderer::PrefersSoftware(const std::string& deviceDir) {
+  if (const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER); chosen && *chosen) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(deviceDir + "/nvidiactl", ec)) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(deviceDir + "/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return false;
+  }
+  return true;
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(std::shared_ptr<SdlWindow> window,
                                                           std::shared_ptr<TtfFontLibrary> fonts, std::string& error,
                                                           SdlWindowRendererOptions options) {
@@ -90,7 +102,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(std::shared_ptr<SdlWin
   r->window_ = std::move(window);
   SdlRuntime::ApplyRenderHints();
   // The dummy driver has no GL; asking for it would only load and unload libraries.
-  const bool software = options.software || r->window_->DriverName() == "dummy";
+  const bool software = options.software || r->window_->DriverName() == "dummy" || PrefersSoftware(options.deviceDir);
+  // Drawn in software, the picture goes straight into the window's framebuffer (shared memory
+  // on X11), not through an OpenGL texture, which would start the GL stack after all.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!software) {
     r->renderer_ = SDL_CreateRenderer(r->window_->Handle(), -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |

@@ -41,12 +41,22 @@ class SdlWindow;
 struct SdlWindowRendererOptions {
   bool software = false;  // skip the accelerated renderers
   bool vsync = true;
+  // Where the graphics devices are; the accelerated renderers are asked for only when one is
+  // there (see PrefersSoftware).
+  std::string deviceDir = "/dev";
 };
 
 class SdlRenderer : public Renderer {
  public:
   static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height, std::shared_ptr<TtfFontLibrary> fonts,
                                                       std::string& error);
+
+  // Whether a window is best drawn by SDL's own software renderer: when no GPU device is in
+  // `deviceDir` (no DRM render or card node, no NVIDIA device), OpenGL would be Mesa's software
+  // rasteriser, whose start (its shader compiler) costs more time and memory than all the rest of
+  // the app's start, and whose frames cost more CPU. A render driver the user chose
+  // (SDL_RENDER_DRIVER) is left to SDL.
+  static bool PrefersSoftware(const std::string& deviceDir);
 
   static std::unique_ptr<SdlRenderer> CreateForWindow(std::shared_ptr<SdlWindow> window,
                                                       std::shared_ptr<TtfFontLibrary> fonts, std::string& error,

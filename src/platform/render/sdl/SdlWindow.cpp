@@ -118,9 +118,9 @@ std::shared_ptr<SdlWindow> SdlWindow::Create(const Options& options, std::string
   const double scale = driver && std::strcmp(driver, "x11") == 0 ? DesktopScale(std::getenv("GDK_SCALE"), X11Resources()) : 1.0;
   const Size2 first = FirstSize(options.width, options.height, scale, usable.w, usable.h);
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = first.width, h = first.height;
-  if (options.place) {
-    x = static_cast<int>(options.place->x), y = static_cast<int>(options.place->y);
-    w = std::max(1, static_cast<int>(options.place->width)), h = std::max(1, static_cast<int>(options.place->height));
+  if (const std::optional<Rect> place = options.place ? options.place(DisplayAreas()) : std::nullopt) {
+    x = static_cast<int>(place->x), y = static_cast<int>(place->y);
+    w = std::max(1, static_cast<int>(place->width)), h = std::max(1, static_cast<int>(place->height));
   }
   Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
   if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

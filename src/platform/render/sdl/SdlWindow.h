@@ -14,6 +14,7 @@
 //   for (WindowEvent e; window->PollEvent(e);) { ... }
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,9 +58,10 @@ class SdlWindow {
     int width = 540;   // asked-for size, in the desktop's scaled units; see FirstSize
     int height = 960;
     bool resizable = true;
-    // A place on the desktop, in the desktop's units; when set, the window opens there at
-    // exactly width x height (no scaling), else centred at FirstSize.
-    std::optional<Rect> place = std::nullopt;
+    // Where on the desktop to open, given the usable area of each display (DisplayAreas), in
+    // the desktop's units: a place gives the position and exact size (no scaling); none, or no
+    // chooser, opens centred at FirstSize.
+    std::function<std::optional<Rect>(const std::vector<Rect>& displays)> place = nullptr;
     bool fullScreen = false;  // the desktop's full screen, on the display at `place`
     bool maximized = false;
   };
