@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/gameplugin/GameDirChoice.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/gameplugin/PackManager.h"
 #include "platform/host/Log.h"
@@ -48,7 +49,10 @@ bool PackLibrary::GameFolderExists() const {
 }
 
 void PackLibrary::ChooseGameDir(const std::filesystem::path& folder) {
-  if (auto* prefs = Engine::PreferenceStore::Shared()) prefs->SetString(kGameDirKey, folder.string());
+  if (auto* prefs = Engine::PreferenceStore::Shared()) {
+    std::string why = Engine::ChooseGameDir(*prefs, folder);
+    if (!why.empty()) Engine::Log::Warning("Game folder not stored: " + why);
+  }
   if (gameDirGiven_) {
     Engine::Log::Info("Game folder chosen: " + folder.string() + " (kept for later; --game-dir is used now)");
   } else {
