@@ -40,14 +40,15 @@ TEST(DropEventsTest, EachDropIsOneSetWithAResultPopupOfItsOwn) {
   options.assetsDir = QF_BINARY_DIR "/assets";
   const std::string addons = QF_BINARY_DIR "/assets/addons/";
   std::ostringstream out;
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, started{false};
   std::vector<std::string> messages;  // each result the popup showed, in order
   int status = -1;
   {
     AppRuntime app(options, out);
     std::thread dropper([&] {
       auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-      sleep(300);
+      // SDL's event queue exists once the window does.
+      for (int i = 0; i < 500 && !started.load(); ++i) sleep(10);
       PushDrop(SDL_DROPBEGIN);
       PushDrop(SDL_DROPFILE, addons + "EmberPalette.mcpack");
       PushDrop(SDL_DROPFILE, addons + "HearthsideRecipes.mcpack");
@@ -61,6 +62,7 @@ TEST(DropEventsTest, EachDropIsOneSetWithAResultPopupOfItsOwn) {
     });
     DesktopLoopHooks hooks;
     hooks.afterFrame = [&](AppRuntime& a, const DesktopFrame&) {
+      started = true;
       auto popup = a.host().FindByPath("packResultPopup");
       auto text = a.host().FindByPath("packResultPopup/message");
       if (popup.size() != 1 || !popup[0]->activeInHierarchy() || text.size() != 1) return;
