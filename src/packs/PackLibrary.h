@@ -43,9 +43,6 @@ struct DroppedFileResult {
 
 class PackLibrary {
  public:
-  // The preference that holds the folder the user chose.
-  static constexpr const char* kGameDirKey = "gameDir";
-
   static PackLibrary& Current();
   // Raised on the main thread after a change (or an install elsewhere in the app) may have
   // changed what is installed, and after the game folder changed.
@@ -63,7 +60,8 @@ class PackLibrary {
   bool GameDirGiven() const { return gameDirGiven_; }
   bool GameFolderExists() const;
   // The folder the user chose: used from now on (unless one was given on the command line),
-  // stored in the preferences, and handed to `onGameDirChanged`. Raises Changed.
+  // stored in the preferences as the pack commands read it (GameDirChoice.h), and handed to
+  // `onGameDirChanged`. Raises Changed.
   void ChooseGameDir(const std::filesystem::path& folder);
   void SetGameDirListener(std::function<void(const std::filesystem::path&)> listener) {
     onGameDirChanged_ = std::move(listener);
