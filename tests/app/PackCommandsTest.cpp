@@ -229,6 +229,9 @@ TEST_F(PackCommandsTest, ConfigGameDirIsUsedByThePackCommandsAndGameDirWinsOverI
   Outcome bad = run({"config", "game-dir", (tmp_.Path() / "nowhere").string(), data});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "quillfen: The folder " + (tmp_.Path() / "nowhere").string() + " does not exist\n");
+  QfTest::WriteBytes(tmp_.Path() / "a file", "x");
+  EXPECT_EQ(run({"config", "game-dir", (tmp_.Path() / "a file").string(), data}).err,
+            "quillfen: " + (tmp_.Path() / "a file").string() + " is not a folder\n");
   EXPECT_EQ(run({"config", "game-dir", data}).out, game_.string() + "\n") << "a refused choice keeps the old one";
 
   EXPECT_EQ(run({"config", "--unset", "game-dir", data}).status, 0);

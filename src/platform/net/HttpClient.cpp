@@ -14,6 +14,7 @@
 #include "platform/host/OutsideWork.h"
 #include "platform/host/PerHost.h"
 #include "platform/net/HttpTransfer.h"
+#include "platform/text/Ascii.h"
 
 namespace Engine {
 
@@ -54,11 +55,6 @@ std::shared_ptr<HttpClients> CurrentClients() {
   return slot ? *slot : nullptr;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string PercentEncodePath(std::string_view path) {
   std::string out;
   for (unsigned char c : path) {
@@ -91,7 +87,7 @@ bool NormalizeUrl(const std::string& text, std::string& url, std::string& error)
     } else if (hasScheme && !(end + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[end + 1])))) {
       // "mailto:x", "data:...": a scheme, not a host followed by a port.
       error = fmt::format("Unsupported URL scheme \"{}\": only http, https and file URLs can be read",
-                          Lower(text.substr(0, end)));
+                          Ascii::Lower(text.substr(0, end)));
       return false;
     } else {
       candidate = "https://" + text;  // a bare host, optionally with a port and a path
@@ -113,7 +109,7 @@ bool NormalizeUrl(const std::string& text, std::string& url, std::string& error)
     if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
         curl_url_get(parsed, CURLUPART_URL, &full, 0) != CURLUE_OK) {
       error = "Malformed URL";
-    } else if (std::string s = Lower(scheme); s != "http" && s != "https" && s != "file") {
+    } else if (std::string s = Ascii::Lower(scheme); s != "http" && s != "https" && s != "file") {
       error = fmt::format("Unsupported URL scheme \"{}\": only http, https and file URLs can be read", s);
     } else {
       url = full;
