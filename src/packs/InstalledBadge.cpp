@@ -14,7 +14,13 @@ void InstalledBadge::OnCreate() {
   });
 }
 
-void InstalledBadge::OnEnable() { Check(); }
+void InstalledBadge::OnEnable() { due_ = true; }
+
+void InstalledBadge::OnFrame() {
+  if (!due_) return;
+  due_ = false;
+  Check();
+}
 
 void InstalledBadge::OnDestroy() { PackLibrary::Changed().RemoveListener(this); }
 

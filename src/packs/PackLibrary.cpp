@@ -53,13 +53,10 @@ void PackLibrary::ChooseGameDir(const std::filesystem::path& folder) {
     std::string why = Engine::ChooseGameDir(*prefs, folder);
     if (!why.empty()) Engine::Log::Warning("Game folder not stored: " + why);
   }
-  if (gameDirGiven_) {
-    Engine::Log::Info("Game folder chosen: " + folder.string() + " (kept for later; --game-dir is used now)");
-  } else {
-    settings_.gameDir = folder;
-    Engine::Log::Info("Game folder chosen: " + folder.string());
-    if (onGameDirChanged_) onGameDirChanged_(folder);
-  }
+  // The user's choice counts for this run even over --game-dir; later runs take --game-dir first.
+  settings_.gameDir = folder;
+  Engine::Log::Info("Game folder chosen: " + folder.string());
+  if (onGameDirChanged_) onGameDirChanged_(folder);
   NotifyChanged();
 }
 
