@@ -7,6 +7,9 @@
 //
 // The import's time includes its sync to disk before the rename into the game's folder; the
 // tools do not sync, so the cost of a sync of the same data after bsdtar is printed beside it.
+// CPU time (user and system, all threads) is printed for the import and for bsdtar with its sync.
+// The disk's write floor is the time to write the same files into the same folders, from
+// memory, on as many threads as the import may use, then sync them: what no unpacker can beat.
 // The median of the runs counts. Output is one "figure: value" line each.
 //
 //   qf_bench_import [work folder] [runs] [pack]   (defaults: $TMPDIR or /tmp, 5 runs, every pack)
@@ -15,6 +18,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +28,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +129,19 @@ double Sync(const fs::path& dir) {
   return Since(start);
 }
 
+double CpuSeconds(const rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double SelfCpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return CpuSeconds(u);
+}
+
+double lastToolCpu = 0;  // of the last RunTool's child
+
 double RunTool(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());
@@ -134,8 +153,10 @@ double RunTool(std::vector<std::string> args) {
     std::exit(1);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   double seconds = Since(start);
+  lastToolCpu = CpuSeconds(usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", argv[0]);
     std::exit(1);
@@ -154,6 +175,50 @@ double RunImport(const fs::path& archive, const fs::path& game) {
     std::exit(1);
   }
   return seconds;
+}
+
+struct File {
+  std::string path;
+  std::string data;
+};
+
+// The archive's files, in memory, for the write floor.
+std::vector<File> ReadFiles(const fs::path& archive) {
+  std::vector<File> files;
+  struct archive* a = archive_read_new();
+  archive_read_support_format_zip(a);
+  archive_read_open_filename(a, archive.c_str(), 1 << 20);
+  archive_entry* e = nullptr;
+  while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+    File f{archive_entry_pathname(e), std::string(static_cast<std::size_t>(archive_entry_size(e)), '\0')};
+    if (!f.data.empty()) archive_read_data(a, f.data.data(), f.data.size());
+    files.push_back(std::move(f));
+  }
+  archive_read_free(a);
+  return files;
+}
+
+// Writes the files below `dir` on `threads` threads, then syncs the file system.
+double WriteFloor(const std::vector<File>& files, const fs::path& dir, unsigned threads) {
+  auto start = Clock::now();
+  std::set<fs::path> folders;
+  for (const File& f : files) folders.insert((dir / f.path).parent_path());
+  for (const fs::path& folder : folders) fs::create_directories(folder);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      int fd = ::open((dir / files[i].path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) std::exit(1);
+      if (!files[i].data.empty() && ::write(fd, files[i].data.data(), files[i].data.size()) < 0) std::exit(1);
+      ::close(fd);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  Sync(dir);
+  return Since(start);
 }
 
 double Median(std::vector<double> v) {
@@ -190,13 +255,20 @@ int main(int argc, char** argv) {
       std::vector<char> buffer(1 << 20);
       while (warm.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {}
     }
-    std::vector<double> ours, tar, zip, sync;
+    std::vector<double> ours, tar, zip, sync, oursCpu, tarCpu, floor;
+    const std::vector<File> files = ReadFiles(archive);
+    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     const fs::path game = work / "com.mojang", out = work / "out";
     for (int i = 0; i < runs; ++i) {
       Fresh(out);
       Sync(work);
       tar.push_back(RunTool({"bsdtar", "-xf", archive.string(), "-C", out.string()}));
+      const double beforeSync = SelfCpu();
       sync.push_back(Sync(work));
+      tarCpu.push_back(lastToolCpu + SelfCpu() - beforeSync);
+      Fresh(out);
+      Sync(work);
+      floor.push_back(WriteFloor(files, out, threads));
       if (unzip) {
         Fresh(out);
         Sync(work);
@@ -204,7 +276,9 @@ int main(int argc, char** argv) {
       }
       Fresh(game);
       Sync(work);
+      const double beforeImport = SelfCpu();
       ours.push_back(RunImport(archive, game));
+      oursCpu.push_back(SelfCpu() - beforeImport);
       if (i == 0)
         for (const auto& e : fs::recursive_directory_iterator(game))
           if (e.is_regular_file()) unpacked += e.file_size();
@@ -215,6 +289,11 @@ int main(int argc, char** argv) {
     std::printf("bsdtar_%s_s: %.3f\n", shape.name, t);
     std::printf("sync_after_bsdtar_%s_s: %.3f\n", shape.name, Median(sync));
     std::printf("import_%s_vs_bsdtar: %.2f\n", shape.name, o / t);
+    std::printf("bsdtar_sync_%s_s: %.3f\n", shape.name, Median(tar) + Median(sync));
+    std::printf("import_%s_cpu_s: %.3f\n", shape.name, Median(oursCpu));
+    std::printf("bsdtar_sync_%s_cpu_s: %.3f\n", shape.name, Median(tarCpu));
+    std::printf("write_floor_%s_s: %.3f\n", shape.name, Median(floor));
+    std::printf("import_%s_vs_write_floor: %.2f\n", shape.name, o / Median(floor));
     if (unzip) {
       std::printf("unzip_%s_s: %.3f\n", shape.name, Median(zip));
       std::printf("import_%s_vs_unzip: %.2f\n", shape.name, o / Median(zip));

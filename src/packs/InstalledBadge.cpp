@@ -33,6 +33,7 @@ void InstalledBadge::Check() {
   library.Start([self, ticket, file, settings]() -> std::function<void()> {
     Engine::ImportOptions options;
     options.dryRun = true;
+    options.fromManifests = true;  // only whether it is installed: nothing needs unpacking
     Engine::ImportResult result = Engine::Import(file, settings, options);
     bool installed = result.alreadyInstalled || result.newerInstalled;
     return [self, ticket, installed] {

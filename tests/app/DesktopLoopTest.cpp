@@ -314,7 +314,7 @@ TEST(DesktopLoop, TheWindowComesBackWhereItWasLeftAndTheKeysOfADesktopWork) {
       } else if (frames == 3) {
         fullScreen = (SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
         const Engine::FocusNavigator* focus = Engine::FocusNavigator::Find(a.host());
-        if (focus && focus->RingVisible()) focused = focus->focused()->gameObject()->name();
+        if (focus && focus->RingVisible()) focused = focus->Focused().object()->name();
         PushKey(SDLK_q, KMOD_RCTRL);
       }
     };

@@ -1,5 +1,5 @@
-// Sections: [names] [reading the central directory] [planning the tree] [writing entries]
-// [ExtractZip] [CopyFolder]
+// Sections: [names] [reading the central directory] [unpacking entries] [name encodings]
+// [planning the tree] [writing entries] [ExtractZip] [CopyFolder]
 #include "platform/gameplugin/ZipExtractor.h"
 
 #include <dirent.h>
@@ -42,6 +42,9 @@ constexpr std::size_t kMaxComponent = 255;
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kMaxOpenFolders = 256;
 constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMetadataThreads = 4;
+constexpr std::uint64_t kSmallFile = 16 * 1024;       // on average: the work is creating files
+constexpr std::uint64_t kEarlyWriteback = 64 * 1024;  // and larger: its writeback starts at once
 
 [[noreturn]] void Unsafe(std::string_view why) {
   throw ImportFailure("The file is not safe to import: " + std::string(why));
@@ -415,7 +418,9 @@ using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
 // size and the checksum. One per thread; the streams are reused from entry to entry.
 class EntryReader {
  public:
-  explicit EntryReader(int archiveFd) : fd_(archiveFd), in_(kChunk + 160 * 1024), out_(kChunk) {
+  // `chunk`: how much is read and unpacked at a time. The buffers are made at the first read,
+  // and the input's also holds a whole local header.
+  explicit EntryReader(int archiveFd, std::size_t chunk = kChunk) : fd_(archiveFd), chunk_(chunk) {
     if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~EntryReader() {
@@ -428,6 +433,10 @@ class EntryReader {
 
   // False when `stop` was raised before the end.
   bool Read(const Entry& e, const Sink& sink, const std::atomic<bool>* stop = nullptr) {
+    if (in_.empty()) {
+      in_.resize(chunk_ + zf::LocalHeader::kSize + 2 * 0xFFFF);
+      out_.resize(chunk_);
+    }
     // One read brings the local header and, for small entries, all of the data.
     const std::uint64_t span = e.limit - e.localOffset;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(span, in_.size()));
@@ -453,7 +462,7 @@ class EntryReader {
       ended = Feed(e, in_.data(), have, left == 0);
       first_ = false;
       if (left == 0 || ended) break;
-      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+      have = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_));
       ReadExact(fd_, in_.data(), have, offset);
       offset += have;
       left -= have;
@@ -599,6 +608,7 @@ class EntryReader {
 
   static constexpr std::uint64_t kLzmaMemory = 160ull << 20;
   int fd_;
+  std::size_t chunk_;
   std::vector<unsigned char> in_;
   std::vector<unsigned char> out_;
   z_stream z_{};
@@ -859,8 +869,10 @@ class Writer {
       if (tick_) tick_();
     };
     if (!reader_.Read(e, sink, &s_.stop)) return;
-    // Start writing it out now, so the sync before the import's rename finds little left to do.
-    if (keep && e.size > 0) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Start writing a large file out now, so the sync before the import's rename finds little
+    // left to do. Small ones are left to that sync, which writes them back in batches: started
+    // one by one they cost this thread more CPU than creating them.
+    if (keep && e.size >= kEarlyWriteback) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(file.Release()) != 0) WriteFailed(errno);
   }
 
@@ -874,7 +886,11 @@ unsigned WriterCount(std::size_t files, std::uint64_t bytes) {
   // Threads only pay off once there is real work to share.
   if (files < 16 && bytes < (4u << 20)) return 1;
   const unsigned cores = UsableCores();
-  return static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
+  unsigned count = static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
+  // Where the files are small the work is the kernel's (creating inodes and directory entries,
+  // under locks the threads contend for): more threads add CPU time and little speed.
+  if (files > 0 && bytes / files < kSmallFile) count = std::min(count, kMetadataThreads);
+  return count;
 }
 
 }  // namespace
@@ -933,7 +949,7 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
   std::vector<Entry> entries;
   {
-    EntryReader reader(archiveFd);
+    EntryReader reader(archiveFd, 64 * 1024);  // for the JSON the names are checked against, if any
     entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
   }
 
@@ -993,7 +1009,8 @@ ZipPeek PeekZip(int archiveFd, const std::function<bool(std::string_view path)>&
   struct stat st {};
   if (::fstat(archiveFd, &st) != 0)
     throw ImportFailure(std::string("The file could not be read: ") + std::strerror(errno));
-  EntryReader reader(archiveFd);
+  // Manifests and names are small: buffers for them are quicker to make than the big ones.
+  EntryReader reader(archiveFd, 16 * 1024);
   std::vector<Entry> entries = ReadDirectory(archiveFd, static_cast<std::uint64_t>(st.st_size), budget, reader);
   Tree tree(-1);  // for its checks of the names; nothing is created
   ZipPeek peek;
