@@ -1,9 +1,13 @@
 // What My packs and a pack's page are given of a game folder: the order, the doctor's findings
 // in the screens' terms, who needs a pack, and which worlds a pack can be turned on in.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "PackTestSupport.h"
 #include "packs/PackInventory.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 
 namespace {
 
@@ -87,6 +91,44 @@ TEST(PackInventoryTest, AMissingPackAndAMissingFolderAreSaidAsSuch) {
   EXPECT_FALSE(none.gameFolderFound);
   EXPECT_TRUE(none.packs.empty());
   fs::remove_all(game);
+}
+
+}  // namespace
+
+namespace {
+
+// A change of two packs that a killed process left after its first move: the screens see both
+// packs, never one of them.
+TEST(PackInventoryTest, AChangeLeftHalfDoneIsSettledBeforeTheScreensSeeIt) {
+  fs::path game = TempFolder("inventory-half");
+  WritePack(game, ".quillfen-import-test", "bp", "Half BP", Uuid(1), Uuid(2));
+  WritePack(game, ".quillfen-import-test", "rp", "Half RP", Uuid(2));
+  fs::create_directories(game / "behavior_packs");
+  fs::create_directories(game / "resource_packs");
+  const fs::path staged = game / ".quillfen-import-test";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Engine::GameFolderCommit change(game, "test import");
+    change.MoveIn(staged / "bp", game / "behavior_packs" / "bp");
+    change.MoveIn(staged / "rp", game / "resource_packs" / "rp");
+    change.afterMove = [](std::size_t i) {
+      if (i == 0) ::_exit(0);
+    };
+    try {
+      change.Commit();
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the change was to stop after its first move";
+
+  Quillfen::PackInventory inventory = Quillfen::ReadPackInventory(game, Options());
+  std::vector<std::string> names;
+  for (const auto& p : inventory.packs) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Half BP", "Half RP"}));
 }
 
 }  // namespace

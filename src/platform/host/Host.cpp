@@ -11,6 +11,7 @@
 
 namespace Engine {
 namespace {
+// Per process: which host runs now (a test may make one inside another's life).
 Host* current = nullptr;
 
 }  // namespace
