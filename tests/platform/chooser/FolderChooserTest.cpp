@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,7 +150,8 @@ class PrivateBus {
     if (::posix_spawnp(&pid_, "dbus-daemon", &quiet, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&quiet);
     address_ = "unix:path=" + (dir_ / "bus").string();
-    for (int i = 0; i < 200 && pid_ && !fs::exists(dir_ / "bus"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Up once it takes connections (its socket file comes a moment before that).
+    for (int i = 0; i < 200 && pid_ && !Accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~PrivateBus() {
     if (pid_) {
@@ -156,10 +160,21 @@ class PrivateBus {
     }
     fs::remove_all(dir_);
   }
-  bool Up() const { return pid_ && fs::exists(dir_ / "bus"); }
+  bool Up() const { return pid_ && Accepts(); }
   const std::string& Address() const { return address_; }
 
  private:
+  bool Accepts() const {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir_ / "bus").c_str());
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+  }
+
   fs::path dir_;
   pid_t pid_ = 0;
   std::string address_;
@@ -304,17 +319,17 @@ TEST_F(PortalTest, TheAnswerOfTheRequestIsTheChosenFolder) {
   EXPECT_FALSE(asked.token.empty());
 }
 
-TEST_F(PortalTest, ACancelAndAnAnswerThatIsNoLocalFolderAreToldApart) {
-  {
-    FakePortal portal(bus_.Address(), 1, "");
-    ASSERT_TRUE(portal.Ok());
-    EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Cancelled);
-  }
-  {
-    FakePortal portal(bus_.Address(), 0, "sftp://elsewhere/x");
-    ASSERT_TRUE(portal.Ok());
-    EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Failed);
-  }
+// Each on a bus of its own: a portal that just left may still own the name for a moment.
+TEST_F(PortalTest, ACancelIsACancel) {
+  FakePortal portal(bus_.Address(), 1, "");
+  ASSERT_TRUE(portal.Ok());
+  EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Cancelled);
+}
+
+TEST_F(PortalTest, AnAnswerThatIsNoLocalFolderIsAFailure) {
+  FakePortal portal(bus_.Address(), 0, "sftp://elsewhere/x");
+  ASSERT_TRUE(portal.Ok());
+  EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Failed);
 }
 
 TEST_F(PortalTest, ABusWithoutAPortalHandsOnToTheNextChooser) {
