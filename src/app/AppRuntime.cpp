@@ -34,6 +34,7 @@
 #include "packs/PackComponents.h"
 #include "packs/PackLibrary.h"
 #include "platform/chooser/FolderChooser.h"
+#include "platform/gameplugin/GameDirChoice.h"
 #include "core/ServiceLocator/Example.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
@@ -130,7 +131,7 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   Engine::GamePluginSettings pluginSettings = PluginSettingsFrom(options);
   const bool gameDirGiven = !options.gameDir.empty();
   if (!gameDirGiven) {
-    std::string chosen = prefs_->GetString(Quillfen::PackLibrary::kGameDirKey);
+    std::filesystem::path chosen = Engine::ChosenGameDir(*prefs_);
     if (!chosen.empty()) pluginSettings.gameDir = chosen;
   }
   desktopBridge_ = std::make_unique<DesktopBridge>(*host_, pluginSettings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/PackManifest.h"
 #include "platform/text/Ascii.h"
 
@@ -35,6 +36,9 @@ PackInventory ReadPackInventory(const fs::path& gameDir, const Engine::DoctorOpt
   std::error_code ec;
   inventory.gameFolderFound = fs::is_directory(gameDir, ec);
   if (!inventory.gameFolderFound) return inventory;
+  // A change running in the folder is waited for, and one a killed process left is completed or
+  // taken back first: the screens never show half of one.
+  Engine::SettleGameFolder(gameDir);
 
   Engine::DoctorReport report = Engine::Diagnose(gameDir, options);
   std::map<std::string, std::vector<std::string>> dependents;

@@ -3,8 +3,9 @@
 // one-line status, dependencies present or missing, the worlds that have it on, the problems
 // with their codes), the description from its manifest, and the installed packs that need it.
 //
-// Any thread: ReadPackInventory only reads files (and the inventory's index file), so the
-// screens call it on a worker.
+// Any thread: ReadPackInventory reads files (and the inventory's index file), after waiting for
+// a change running in the folder and settling one a killed process left, so the screens call it
+// on a worker.
 //
 //   auto inventory = Quillfen::ReadPackInventory(gameDir, options);
 //   for (const auto& pack : inventory.packs) Log::Info(pack.name);

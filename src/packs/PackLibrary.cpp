@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/gameplugin/GameDirChoice.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/gameplugin/PackManager.h"
 #include "platform/host/Log.h"
@@ -48,14 +49,14 @@ bool PackLibrary::GameFolderExists() const {
 }
 
 void PackLibrary::ChooseGameDir(const std::filesystem::path& folder) {
-  if (auto* prefs = Engine::PreferenceStore::Shared()) prefs->SetString(kGameDirKey, folder.string());
-  if (gameDirGiven_) {
-    Engine::Log::Info("Game folder chosen: " + folder.string() + " (kept for later; --game-dir is used now)");
-  } else {
-    settings_.gameDir = folder;
-    Engine::Log::Info("Game folder chosen: " + folder.string());
-    if (onGameDirChanged_) onGameDirChanged_(folder);
+  if (auto* prefs = Engine::PreferenceStore::Shared()) {
+    std::string why = Engine::ChooseGameDir(*prefs, folder);
+    if (!why.empty()) Engine::Log::Warning("Game folder not stored: " + why);
   }
+  // The user's choice counts for this run even over --game-dir; later runs take --game-dir first.
+  settings_.gameDir = folder;
+  Engine::Log::Info("Game folder chosen: " + folder.string());
+  if (onGameDirChanged_) onGameDirChanged_(folder);
   NotifyChanged();
 }
 
@@ -158,15 +159,18 @@ void PackLibrary::Enable(const PackRow& pack, const std::string& worldFolder, st
 void PackLibrary::Import(std::vector<std::string> files, std::function<void(std::vector<DroppedFileResult>)> done) {
   auto settings = settings_;
   Start([settings, files = std::move(files), done = std::move(done)]() -> std::function<void()> {
+    std::vector<std::filesystem::path> paths(files.begin(), files.end());
+    std::vector<Engine::ImportResult> imported = Engine::ImportSet(paths, settings);
     std::vector<DroppedFileResult> results;
-    for (const std::string& file : files) {
+    for (std::size_t i = 0; i < files.size() && i < imported.size(); ++i) {
+      const Engine::ImportResult& one = imported[i];
       DroppedFileResult r;
-      r.file = std::filesystem::path(file).filename().string();
-      Engine::ImportResult imported = Engine::Import(file, settings);
-      r.ok = imported.ok || imported.alreadyInstalled || imported.newerInstalled;
-      r.message = imported.message;
-      for (const auto& item : imported.items) r.packs.push_back(item.name);
-      for (const std::string& w : imported.warnings) Engine::Log::Warning("Importing " + file + ": " + w);
+      r.file = std::filesystem::path(files[i]).filename().string();
+      r.ok = one.ok || one.alreadyInstalled || one.newerInstalled;
+      r.message = one.message;
+      for (const auto& item : one.items)
+        if (item.broughtBy.empty()) r.packs.push_back(item.name);
+      for (const std::string& w : one.warnings) Engine::Log::Warning("Importing " + files[i] + ": " + w);
       results.push_back(std::move(r));
     }
     return [done, results = std::move(results)] {

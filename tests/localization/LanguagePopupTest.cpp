@@ -36,8 +36,6 @@ const char* kPopupScene = R"({
 
 class LanguagePopupTest : public LocalizationTest {
  protected:
-  LanguagePopupTest() { LanguagePopup::OnLanguageChanged.RemoveAllListeners(); }
-
   // Loads the phrase table and the screen, registers the services, and runs the first frame.
   void Open(const char* phrases = kTestPhrases) {
     LoadPhrases(phrases);

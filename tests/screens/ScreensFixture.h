@@ -62,7 +62,6 @@ class ScreensTest : public UiAppTest {
   ~ScreensTest() override {
     // Errors a test expects are cleared by it; any other fails the test.
     for (const std::string& line : log.Messages(Engine::LogLevel::Error)) ADD_FAILURE() << "error logged: " << line;
-    Language::LanguagePopup::OnLanguageChanged.RemoveAllListeners();
   }
 
   void LoadPhrases() {

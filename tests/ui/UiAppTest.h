@@ -40,9 +40,6 @@ class UiAppTest : public ::testing::Test {
     Engine::RegisterWidgetComponents(registry);
     Quillfen::RegisterUiComponents(registry);
   }
-  ~UiAppTest() override {
-  }
-
   // Loads `objects` (the members of "objects") and registers the services as the app does
   // after load; a TweenController object is added to the scene.
   void Load(const std::string& objects) {

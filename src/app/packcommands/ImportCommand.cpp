@@ -90,6 +90,8 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
 
   // One set: a pack's dependency may come from any of the files, and they go in together.
   std::vector<fs::path> paths(files.begin(), files.end());
+  std::vector<bool> large;
+  for (const std::string& file : files) large.push_back(options.progress && SizeOf(file) >= kProgressFromBytes);
   std::unique_ptr<ProgressLine> progress;
   std::size_t shownFile = files.size();
   ImportOptions importOptions;
@@ -97,7 +99,7 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   importOptions.nameEncoding = options.nameEncoding;
   if (options.progress)
     importOptions.progress = [&](const ImportProgress& p) {
-      if (p.file >= files.size() || SizeOf(files[p.file]) < kProgressFromBytes) return;
+      if (p.file >= files.size() || !large[p.file]) return;
       if (p.file != shownFile) {
         progress.reset();
         progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(files[p.file]).filename().string()),

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <system_error>
 #include <atomic>
@@ -269,9 +270,11 @@ class PackIndex {
     // A cache: no fsync. A file cut short by a crash fails its check and is rebuilt.
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    const std::string temp = file_.string() + ".tmp" + std::to_string(::getpid());
-    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A name of its own: two listings in one process (a screen's worker and a removal) may save at once.
+    std::string temp = file_.string() + ".tmpXXXXXX";
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) return;
+    ::fchmod(fd.Get(), 0644);
     bool ok = true;
     for (std::size_t done = 0; ok && done < text.size();) {
       ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);

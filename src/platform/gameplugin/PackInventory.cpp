@@ -54,7 +54,15 @@ std::vector<InstalledEntry> ListInstalled(const fs::path& gameDir, const Invento
   listing.indexFile = how.indexFile;
   const std::vector<PackKind> kinds = {PackKind::Behavior, PackKind::Resource, PackKind::Skin, PackKind::WorldTemplate};
   std::vector<InstalledEntry> out;
-  out.reserve(1024);
+  // Room for them all at once: a folder's link count is 2 plus its subfolders on the usual
+  // file systems (1 on some, which then grow the list as it fills).
+  std::size_t expected = 0;
+  for (PackKind kind : kinds)
+    for (std::string_view folder : {KindFolder(kind), DevelopmentFolder(kind)}) {
+      struct stat st {};
+      if (!folder.empty() && ::stat((gameDir / folder).c_str(), &st) == 0 && st.st_nlink > 2) expected += st.st_nlink - 2;
+    }
+  out.reserve(std::min<std::size_t>(expected, 1u << 20) + 64);
   ForEachInstalledPack(gameDir, kinds, listing, [&](InstalledPack& pack) {
     InstalledEntry& e = out.emplace_back();
     e.kind = pack.kind;

@@ -272,7 +272,7 @@ void PumpLiveClients() {
 }  // namespace
 
 void HttpClient::GlobalInit() {
-  static std::once_flag once;
+  static std::once_flag once;  // per process: libcurl's own init
   std::call_once(once, [] {
     if (CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
       Log::Error(fmt::format("HTTP: libcurl could not be initialized: {}", curl_easy_strerror(rc)));

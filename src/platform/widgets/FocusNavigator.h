@@ -29,8 +29,8 @@
 // whose page went away gives it to the main control of what came; one made non-interactable on
 // a page that stays gives it to its nearest neighbour. A page that slides in shows its controls
 // one after the other, so for a second after such a choice the focus follows the page's main
-// control (or the uncovered one) as it arrives, unless a key moves it first. A press puts the focus (unseen) on the
-// control pressed, so the next key goes on from there.
+// control (or the uncovered one) as it arrives, unless a key moves it first. A press puts the
+// focus (unseen) on the control pressed, so the next key goes on from there.
 //
 // Made for a host on first use (FocusNavigator::For(host)); main thread only.
 //

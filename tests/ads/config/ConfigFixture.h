@@ -56,14 +56,7 @@ class ConfigTest : public ::testing::Test {
     std::lock_guard lock(mutex);
     return hits;
   }
-  // A port on 127.0.0.1 that nothing listens on.
-  std::string RefusedUrl() {
-    LoopbackServer closed;
-    closed.Start();
-    std::string url = closed.Url("/doc");
-    closed.Stop();
-    return url;
-  }
+  std::string RefusedUrl() { return RefusedLoopbackUrl("/doc"); }
 
   LoopbackServer server;
   std::mutex mutex;

@@ -29,9 +29,6 @@ class AdsTest : public ::testing::Test {
     registry.Register<AdmobKeysInitializer>();
     RegisterAdsManagerComponents(registry);
   }
-  ~AdsTest() override {
-  }
-
   Quillfen::AdsManager* Start(float popupDelay = 3) {
     std::string scene = fmt::format(R"({{"objects": [
       {{"name": "Config", "components": [{{"type": "AdmobKeysInitializer", "isEnabled": false,

@@ -354,6 +354,36 @@ TEST_F(Offscreen, LoadsPicturesFromMemoryAndReleasesThem) {
   EXPECT_NE(renderer->LoadTextureFromMemory("download:icon", bytes), t);  // a fresh handle
 }
 
+TEST_F(Offscreen, PicturesBeyondTheBudgetGoOldestFirstAndComeBackWhenDrawnAgain) {
+  // A picture of 4 MB when decoded, under many keys: a list of big icons scrolled through.
+  const std::string path = WriteTwoColourPng(1024, 1024);
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  ASSERT_NE(rw, nullptr);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(SDL_RWsize(rw)));
+  SDL_RWread(rw, bytes.data(), 1, bytes.size());
+  SDL_RWclose(rw);
+  const std::size_t each = 1024u * 1024u * 4u;
+  const int count = static_cast<int>(2 * SdlRenderer::kPictureBudgetBytes / each);
+
+  std::vector<TextureHandle> handles;
+  TextureHandle kept;
+  for (int i = 0; i < count; ++i) {
+    renderer->BeginFrame(kWhite);
+    kept = renderer->LoadTextureFromMemory("kept", bytes);  // drawn every frame, as a logo is
+    renderer->DrawTexture(kept, {0, 0, 10, 10});
+    handles.push_back(renderer->LoadTextureFromMemory("icon-" + std::to_string(i), bytes));
+    renderer->DrawTexture(handles.back(), {10, 0, 10, 10});
+    renderer->EndFrame();
+  }
+  EXPECT_LE(static_cast<std::size_t>(renderer->Stats().textures) * each, SdlRenderer::kPictureBudgetBytes);
+  EXPECT_EQ(renderer->TextureSize(kept), (Vector2{1024, 1024})) << "a picture in use stays";
+  EXPECT_EQ(renderer->TextureSize(handles.back()), (Vector2{1024, 1024}));
+  EXPECT_EQ(renderer->TextureSize(handles.front()), (Vector2{})) << "the oldest went";
+  TextureHandle again = renderer->LoadTextureFromMemory("icon-0", bytes);
+  EXPECT_NE(again, handles.front());
+  EXPECT_EQ(renderer->TextureSize(again), (Vector2{1024, 1024})) << "and comes back when asked for";
+}
+
 TEST_F(Offscreen, CapturesOnlyEndedFrames) {
   LogCapture log;
   FramePixels f;

@@ -28,7 +28,11 @@ template <typename Fn>
 Fn Real(const char* name) {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (auto init = Library().Function<int (*)(int)>("IMG_Init")) init(initFlags.load());
+    // PNG and JPEG are always asked for: where this program's IMG_Init interposes on the
+    // library's own (a program that also links the library), the library's internal call to
+    // it would otherwise never load its PNG writer.
+    if (auto init = Library().Function<int (*)(int)>("IMG_Init"))
+      init(initFlags.load() | IMG_INIT_PNG | IMG_INIT_JPG);
   });
   Fn fn = Library().Function<Fn>(name);
   if (!fn) {

@@ -10,7 +10,9 @@
 // unused for a number of frames (SetTextCacheLifetime). Alpha is applied when drawing, so a
 // fading text is not rasterised again; a text whose colour changes is. Stats() shows
 // rasterisations per frame.
-// Pictures are cached by path until released.
+// Pictures are cached by path until released; beyond kPictureBudgetBytes of them (a list of
+// thousands of pack icons scrolled through) the ones used longest ago go, and come back from
+// their file when drawn again. A picture used in the current or the last frame always stays.
 //
 // Main thread only.
 //
@@ -67,6 +69,7 @@ class SdlRenderer : public Renderer {
 
   // Frames a text image may stay unused before it is dropped (default 120).
   void SetTextCacheLifetime(int frames) { textLifetime_ = frames < 1 ? 1 : frames; }
+  static constexpr std::size_t kPictureBudgetBytes = 96u << 20;
   // Drops every cached text image (the next frame rasterises its text again).
   void ClearTextCache();
 
@@ -104,6 +107,7 @@ class SdlRenderer : public Renderer {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     std::string key;
+    long lastUsed = 0;  // frame_ when it was last looked up or drawn
   };
   struct TextKey {
     std::uint64_t font;
@@ -123,6 +127,8 @@ class SdlRenderer : public Renderer {
   bool Setup(std::string& error);
   TextureHandle AddPicture(const std::string& key, SDL_Surface* surface);
   const Picture* Find(TextureHandle texture) const;
+  void Used(TextureHandle texture);
+  void EvictPictures();
   SDL_Texture* Corner(int radius);
   void ApplyClip();
   void EvictText();
@@ -145,6 +151,7 @@ class SdlRenderer : public Renderer {
   bool clippedAway_ = false;
 
   std::vector<Picture> pictures_;  // handle id - 1; released slots stay empty
+  std::size_t pictureBytes_ = 0;   // of the pictures held
   std::unordered_map<std::string, int> pictureIds_;
   std::unordered_set<std::string> failedPictures_;
 
