@@ -208,8 +208,11 @@ TEST(Frontend, TheAppStartsWithoutTheLibrariesOfWhatItDoesNotUse) {
                        {"LD_DEBUG=libs"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("quillfen-app")) << "LD_DEBUG follows the app program";
+  // A library that is loaded gets its initialisers called; a look whether it is (RTLD_NOLOAD) is
+  // in the log too, but loads nothing.
   for (const char* lib : {"libcurl", "libSDL2_mixer", "libSDL2_image"})
-    EXPECT_THAT(r.err, Not(HasSubstr(lib))) << "the app loads " << lib << " without using it";
+    EXPECT_THAT(r.err, Not(::testing::ContainsRegex(std::string("calling init: [^\n]*") + lib)))
+        << "the app loads " << lib << " without using it";
 }
 
 TEST(Frontend, ImportOfAnInstalledPackIsSuccessAndSaysSo) {

@@ -69,6 +69,8 @@ extern "C" {
 
 CURLcode curl_global_init(long flags) {
   initFlags = flags;
+  // Already loaded (a program that also links it): initialise now, as the caller expects.
+  if (Engine::SharedLibrary::IsLoaded("libcurl.so.4")) Real<decltype(&curl_easy_init)>("curl_easy_init");
   return CURLE_OK;
 }
 

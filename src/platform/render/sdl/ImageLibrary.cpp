@@ -46,10 +46,14 @@ Fn Real(const char* name) {
 
 extern "C" {
 
-// Remembered, and run when the library is opened.
+// Remembered, and run when the library is opened. Once it is loaded (opened here, or linked by a
+// program such as a test that also uses it directly, whose own calls then come here too) the
+// call goes through at once.
 int IMG_Init(int flags) {
   initFlags |= flags;
-  return flags;
+  if (!Engine::SharedLibrary::IsLoaded("libSDL2_image-2.0.so.0")) return flags;
+  const auto real = Real<decltype(&IMG_Init)>("IMG_Init");
+  return real ? real(flags) : 0;
 }
 
 SDL_Surface* IMG_Load(const char* file) {

@@ -660,6 +660,7 @@ bool SdlRenderer::SavePng(const std::string& path) {
     Log::Error("Cannot save " + path + ": " + SDL_GetError());
     return false;
   }
+  SdlRuntime::EnsureImage();
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   if (!ok) Log::Error("Cannot save " + path + ": " + IMG_GetError());
