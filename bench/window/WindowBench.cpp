@@ -58,7 +58,12 @@ int main(int argc, char** argv) {
     sleep(1.5);
     // A rewarded test ad counting down: one picture change a second, so it should cost about
     // what the idle menu does.
-    host.Queue().Post([] { Engine::TestAdScreen::Open({.rewarded = true, .rewardSeconds = 3600}); });
+    host.Queue().Post([] {
+      Engine::TestAdScreen::Options ad;
+      ad.rewarded = true;
+      ad.rewardSeconds = 3600;
+      Engine::TestAdScreen::Open(std::move(ad));
+    });
     sleep(1);
     host.Queue().Post([&] {
       cpu0 = BenchClock::CpuSeconds();

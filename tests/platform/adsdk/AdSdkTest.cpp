@@ -167,7 +167,11 @@ TEST_F(AdSdkTest, RewardedGrantsItsRewardAfterItsTimeAndNotWhenClosedEarly) {
 // wants one each time its countdown turns and once for the reward, not one at the display's rate.
 TEST_F(AdSdkTest, ARewardedTestAdWantsAFrameOnlyWhenItsCountdownTurns) {
   int rewards = 0;
-  Engine::TestAdScreen::Open({.rewarded = true, .rewardSeconds = 3, .onReward = [&] { ++rewards; }});
+  Engine::TestAdScreen::Options options;
+  options.rewarded = true;
+  options.rewardSeconds = 3;
+  options.onReward = [&] { ++rewards; };
+  Engine::TestAdScreen::Open(std::move(options));
   const double opened = host.clock().Time();
   auto countdown = [&] { return host.FindByPath("TestAd/countdown").at(0)->GetComponent<Engine::Text>()->text(); };
   EXPECT_EQ(countdown(), "Reward in 3 s");
