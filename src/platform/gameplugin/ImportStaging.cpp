@@ -111,8 +111,8 @@ void BringAcross(std::vector<Step>& steps, const fs::path& gameDir, const Stagin
 }
 
 // A power cut after the rename would otherwise leave a pack of empty files.
-void SyncStaged(const Staging& staging) {
-  if (int err = SyncTree(staging.Fd()); err != 0) CannotWrite("a temporary folder", err);
+void SyncStaged(const Staging& staging, std::uint64_t written) {
+  if (int err = SyncTree(staging.Fd(), written); err != 0) CannotWrite("a temporary folder", err);
 }
 
 }  // namespace Engine::Importer

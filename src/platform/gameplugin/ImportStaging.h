@@ -49,6 +49,6 @@ void BringAcross(std::vector<Step>& steps, const std::filesystem::path& gameDir,
                  AcrossStagings& across);
 
 // Puts what was unpacked on disk before its name is in the game's folder.
-void SyncStaged(const Staging& staging);
+void SyncStaged(const Staging& staging, std::uint64_t written = 0);
 
 }  // namespace Engine::Importer

@@ -243,6 +243,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
   }
   std::optional<Staging> staging;
   std::vector<ImportedItem> placed;
+  std::uint64_t written = 0;  // below the staging folder, for the sync
   const bool fromManifests = options.dryRun && options.fromManifests;
   if (anyToDo && DecidedFromManifests(files, inputs, settings, options.nameEncoding, fromManifests)) {
     // Only a dry run gets here with steps to take; it names where they would go.
@@ -275,6 +276,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
         files[i].failure = FailureOf(std::current_exception());
       }
       files[i].warnings = budget.notices;
+      written += budget.bytes.load();
     }
     PlanSet(files, settings);
 
@@ -286,7 +288,7 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
       // rename would otherwise leave a pack of empty files.
       const bool writes = !options.dryRun && std::any_of(steps.begin(), steps.end(),
                                                           [](const Step& s) { return s.action != Action::Skip; });
-      if (writes) SyncStaged(*staging);
+      if (writes) SyncStaged(*staging, written);
       AcrossStagings across;
       if (writes) BringAcross(steps, settings.gameDir, *staging, across);
       placed = Commit(steps, settings, options.saveName, "", options.dryRun, ChangeName(files));

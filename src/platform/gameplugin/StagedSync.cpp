@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -91,6 +93,32 @@ class Syncer {
   std::atomic<int> error_{0};
 };
 
+// From this many files, one syncfs may replace the fsyncs: when what the rest of the machine has
+// waiting to be written would take less time than the fsyncs. On this kind of disk an fsync
+// costs about what writing kBytesPerFsync does (measured with qf_bench_import: 50,000 fsyncs
+// of tiny files took as long as writing some 3 GB).
+constexpr std::size_t kFilesForSyncfs = 1000;
+constexpr std::uint64_t kBytesPerFsync = 64 << 10;
+constexpr std::uint64_t kOthersAlways = 32ull << 20;  // little enough to flush whatever the count
+
+// Dirty and Writeback of /proc/meminfo: what the whole machine has yet to put on disk.
+std::uint64_t PendingBytes() {
+  std::FILE* f = std::fopen("/proc/meminfo", "re");
+  if (!f) return UINT64_MAX;
+  std::uint64_t total = 0;
+  bool found = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long kb = 0;
+    if (std::sscanf(line, "Dirty: %llu kB", &kb) == 1 || std::sscanf(line, "Writeback: %llu kB", &kb) == 1) {
+      total += kb * 1024;
+      found = true;
+    }
+  }
+  std::fclose(f);
+  return found ? total : UINT64_MAX;
+}
+
 // Counts files, to choose the number of threads; stops counting at `enough`.
 std::size_t CountFiles(int dirFd, std::size_t enough) {
   int fd = ::dup(dirFd);
@@ -162,7 +190,13 @@ void Walk(int dirFd, Syncer& syncer) {
 
 }  // namespace
 
-int SyncTree(int rootFd) {
+int SyncTree(int rootFd, std::uint64_t written) {
+  if (written > 0) {
+    const std::size_t files = CountFiles(rootFd, SIZE_MAX);
+    const std::uint64_t others = std::max<std::uint64_t>(kOthersAlways, files * kBytesPerFsync);
+    const std::uint64_t pending = files >= kFilesForSyncfs ? PendingBytes() : UINT64_MAX;
+    if (pending != UINT64_MAX && pending <= written + others) return ::syncfs(rootFd) == 0 ? 0 : errno;
+  }
   const unsigned cores = std::min(UsableCores(), kMaxThreads);
   const bool many = cores > 1 && CountFiles(rootFd, kFilesForThreads) >= kFilesForThreads;
   Syncer syncer(many ? cores : 0);

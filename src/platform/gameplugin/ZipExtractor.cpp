@@ -839,6 +839,7 @@ struct Shared {
   const Tree& tree;
   ExtractBudget& budget;
   std::atomic<bool> stop{false};
+  bool smallFiles = false;  // the work is creating files more than writing bytes
   std::mutex mutex;
   std::exception_ptr failure;
 
@@ -869,10 +870,11 @@ class Writer {
       if (tick_) tick_();
     };
     if (!reader_.Read(e, sink, &s_.stop)) return;
-    // Start writing a large file out now, so the sync before the import's rename finds little
-    // left to do. Small ones are left to that sync, which writes them back in batches: started
-    // one by one they cost this thread more CPU than creating them.
-    if (keep && e.size >= kEarlyWriteback) ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Start writing it out now, so the sync before the import's rename finds little left to do.
+    // Where the archive is many small files they are left to that sync, which writes them back
+    // in batches: started one by one they cost this thread more CPU than creating them.
+    if (keep && e.size > 0 && (!s_.smallFiles || e.size >= kEarlyWriteback))
+      ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(file.Release()) != 0) WriteFailed(errno);
   }
 
@@ -882,6 +884,8 @@ class Writer {
   std::function<void()> tick_;
 };
 
+bool SmallFiles(std::size_t files, std::uint64_t bytes) { return files > 0 && bytes / files < kSmallFile; }
+
 unsigned WriterCount(std::size_t files, std::uint64_t bytes) {
   // Threads only pay off once there is real work to share.
   if (files < 16 && bytes < (4u << 20)) return 1;
@@ -889,7 +893,7 @@ unsigned WriterCount(std::size_t files, std::uint64_t bytes) {
   unsigned count = static_cast<unsigned>(std::min<std::size_t>({cores, kMaxThreads, files}));
   // Where the files are small the work is the kernel's (creating inodes and directory entries,
   // under locks the threads contend for): more threads add CPU time and little speed.
-  if (files > 0 && bytes / files < kSmallFile) count = std::min(count, kMetadataThreads);
+  if (SmallFiles(files, bytes)) count = std::min(count, kMetadataThreads);
   return count;
 }
 
@@ -971,6 +975,7 @@ void ExtractZip(int archiveFd, int destDirFd, ExtractBudget& budget) {
   std::sort(files.begin(), files.end(), [](const Entry* a, const Entry* b) { return a->localOffset < b->localOffset; });
 
   Shared shared(archiveFd, tree, budget);
+  shared.smallFiles = SmallFiles(files.size(), announced);
   std::atomic<std::size_t> next{0};
   const bool reports = static_cast<bool>(budget.progress);
   auto work = [&](bool caller) {
