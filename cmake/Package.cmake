@@ -2,8 +2,8 @@
 #
 #   cmake --build build --target qf_installable && (cd build && cpack -G DEB)
 #
-# Library dependencies come from dpkg-shlibdeps (dpkg-dev); the fonts are opened at run time, so
-# they are listed by hand. No maintainer scripts: Debian's file triggers (desktop-file-utils,
+# Library dependencies come from dpkg-shlibdeps (dpkg-dev); what is opened at run time is listed
+# by hand. No maintainer scripts: Debian's file triggers (desktop-file-utils,
 # shared-mime-info, the hicolor icon cache) refresh the menus, MIME and icon caches.
 set(QF_PACKAGE_MAINTAINER "The Quillfen developers <maintainers@quillfen.example>" CACHE STRING
     "Maintainer field of the Debian package")
@@ -39,7 +39,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QF_PROJECT_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The fonts are opened at run time, and so are libcurl, SDL2_mixer and SDL2_image (when first
+# used), which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, libcurl4 (>= 7.84), libsdl2-mixer-2.0-0 (>= 2.6), libsdl2-image-2.0-0 (>= 2.6)")
 # The opener hands packs and links to xdg-open; without it those two actions report a failure.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 

@@ -46,7 +46,8 @@ void AdmobKeysInitializer::CheckKeys(ReadyCallback callback) {
   isFirstCall = false;
   if (isEnabled) {
     readyCallback = std::move(callback);
-    const std::string& url = configUrlOverride.empty() ? configUrl : configUrlOverride;
+    const std::string override = configUrlOverride.ValueOr({});
+    const std::string& url = override.empty() ? configUrl : override;
     Engine::Ref<AdmobKeysInitializer> self(this);
     TextDownloader::Instance()->DownloadConfig(url, [self](std::optional<std::string> resultJson) {
       if (AdmobKeysInitializer* initializer = self.Get()) initializer->HandleInternetConnectionCallback(resultJson);

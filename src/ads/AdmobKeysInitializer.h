@@ -10,6 +10,7 @@
 
 #include "core/Contracts/AdmobKeysConfigModel.h"
 #include "core/SingletonBase.h"
+#include "platform/host/PerHost.h"
 
 class AdmobKeysInitializer : public SingletonBase<AdmobKeysInitializer> {
  public:
@@ -35,7 +36,8 @@ class AdmobKeysInitializer : public SingletonBase<AdmobKeysInitializer> {
 
   // The address from the command line (--config-url), used instead of the authored one when set:
   // a setting of the run, for every host, as the probe address is (InternetHelper).
-  static void OverrideConfigUrl(std::string url) { configUrlOverride = std::move(url); }
+  // For the current host.
+  static void OverrideConfigUrl(std::string url) { *configUrlOverride = std::move(url); }
 
  protected:
   void OnCreate() override;
@@ -49,5 +51,6 @@ class AdmobKeysInitializer : public SingletonBase<AdmobKeysInitializer> {
   bool isFirstCall = true;
   std::shared_ptr<Quillfen::AdmobKeysConfigModel> actualAppKeys;
   ReadyCallback readyCallback;
-  static inline std::string configUrlOverride;
+  // The current host's --config-url; empty: the authored address.
+  static inline Engine::PerHost<std::string> configUrlOverride;
 };

@@ -23,14 +23,25 @@ void RunOnce(IAdsManager::Callback& slot) {
 }
 }  // namespace
 
+void AdsManager::PostTo(Engine::Ref<AdsManager> self, std::function<void(AdsManager&)> body) {
+  AdKit::RunOnMainThread([self = std::move(self), body = std::move(body)] {
+    if (AdsManager* m = self.Get()) body(*m);
+  });
+}
+
 template <class... Args>
 std::function<void(Args...)> AdsManager::OnMain(std::function<void(AdsManager&)> body) {
   // Copied on the delivery thread: the captures are a weak reference and a callable of such.
-  return [self = Engine::Ref<AdsManager>(this), body = std::move(body)](Args...) {
-    AdKit::RunOnMainThread([self, body] {
-      if (AdsManager* m = self.Get()) body(*m);
-    });
-  };
+  return [self = Engine::Ref<AdsManager>(this), body = std::move(body)](Args...) { PostTo(self, body); };
+}
+
+template <class Ad, class... Args>
+std::function<void(Args...)> AdsManager::OnMainFrom(const std::shared_ptr<Ad>& ad, std::shared_ptr<Ad> AdsManager::*slot,
+                                                    std::function<void(AdsManager&)> body) {
+  // An event of an ad replaced meanwhile was already on its way: it must not touch the state.
+  return OnMain<Args...>([sender = std::weak_ptr<Ad>(ad), slot, body = std::move(body)](AdsManager& m) {
+    if (!sender.expired() && m.*slot == sender.lock()) body(m);
+  });
 }
 
 // ------------------------------------------------------------------ creation
@@ -61,12 +72,10 @@ void AdsManager::OnCreate() {
 
 // Runs on the SDK's delivery thread: it only queues.
 void AdsManager::HandleInitCompleteAction(Engine::Ref<AdsManager> self, const Engine::AdKitInitStatus&) {
-  AdKit::RunOnMainThread([self] {
-    AdsManager* m = self.Get();
-    if (!m) return;
-    m->CreateAndLoadInterstitial();
-    m->CreateAndLoadRewardedAd();
-    m->IsAdmobReady(true);
+  PostTo(std::move(self), [](AdsManager& m) {
+    m.CreateAndLoadInterstitial();
+    m.CreateAndLoadRewardedAd();
+    m.IsAdmobReady(true);
   });
 }
 
@@ -108,10 +117,7 @@ void AdsManager::ShowBanner() {
     unityAdsManager->ShowBanner();
     return;
   }
-  Engine::Ref<AdsManager> self(this);
-  AdKit::RunOnMainThread([self] {
-    if (AdsManager* m = self.Get()) m->RequestBannerAdmob();
-  });
+  PostTo(Engine::Ref<AdsManager>(this), [](AdsManager& m) { m.RequestBannerAdmob(); });
 }
 
 void AdsManager::RequestBannerAdmob() {
@@ -125,18 +131,12 @@ void AdsManager::RequestBannerAdmob() {
     bannerView->Destroy();
   }
   bannerView = Engine::BannerView::Create(bannerId, Engine::AdSize::Banner, Engine::AdPosition::Bottom);
-  std::weak_ptr<Engine::BannerView> sender = bannerView;
-  // An event of a banner replaced meanwhile was already on its way: it must not touch the state.
-  auto fromCurrent = [sender](AdsManager& m) { return !sender.expired() && m.bannerView == sender.lock(); };
-  bannerLoadedId = bannerView->OnBannerAdLoaded.Add(OnMain<>([fromCurrent](AdsManager& m) {
-    if (fromCurrent(m)) m.HandleOnBannerLoaded();
-  }));
-  bannerClosedId = bannerView->OnAdClosed.Add(OnMain<>([fromCurrent](AdsManager& m) {
-    if (fromCurrent(m)) m.HandleOnBannerClosed();
-  }));
-  bannerFailedId = bannerView->OnBannerAdLoadFailed.Add(OnMain<Engine::LoadAdError>([fromCurrent](AdsManager& m) {
-    if (fromCurrent(m)) m.HandleOnBannerFailed();
-  }));
+  bannerLoadedId = bannerView->OnBannerAdLoaded.Add(
+      OnMainFrom(bannerView, &AdsManager::bannerView, [](AdsManager& m) { m.HandleOnBannerLoaded(); }));
+  bannerClosedId = bannerView->OnAdClosed.Add(
+      OnMainFrom(bannerView, &AdsManager::bannerView, [](AdsManager& m) { m.HandleOnBannerClosed(); }));
+  bannerFailedId = bannerView->OnBannerAdLoadFailed.Add(OnMainFrom<Engine::BannerView, Engine::LoadAdError>(
+      bannerView, &AdsManager::bannerView, [](AdsManager& m) { m.HandleOnBannerFailed(); }));
   bannerView->LoadAd(CreateAdRequest());
 }
 
@@ -149,10 +149,7 @@ void AdsManager::HandleOnBannerClosed() { CurrentBanner(BannerShown::None); }
 bool AdsManager::IsInterstitialLoaded() const { return interstitialAd && interstitialAd->IsLoaded(); }
 
 void AdsManager::CreateAndLoadInterstitial() {
-  Engine::Ref<AdsManager> self(this);
-  AdKit::RunOnMainThread([self] {
-    if (AdsManager* m = self.Get()) m->CreateAndLoadInterstitialAd();
-  });
+  PostTo(Engine::Ref<AdsManager>(this), [](AdsManager& m) { m.CreateAndLoadInterstitialAd(); });
 }
 
 void AdsManager::CreateAndLoadInterstitialAd() {
@@ -165,30 +162,21 @@ void AdsManager::CreateAndLoadInterstitialAd() {
   }
   if (!admobConfigModel) return;  // the ad units are not known yet
   interstitialAd = Engine::InterstitialAd::Create(admobConfigModel->InterstitialAdId);
-  std::weak_ptr<Engine::InterstitialAd> sender = interstitialAd;
-  auto fromCurrent = [sender](AdsManager& m) { return !sender.expired() && m.interstitialAd == sender.lock(); };
-  interstitialClosedId = interstitialAd->OnAdClosed.Add(OnMain<>([fromCurrent](AdsManager& m) {
-    if (fromCurrent(m)) m.HandleOnInterstitialAdClosed();
-  }));
+  interstitialClosedId = interstitialAd->OnAdClosed.Add(
+      OnMainFrom(interstitialAd, &AdsManager::interstitialAd, [](AdsManager& m) { m.HandleOnInterstitialAdClosed(); }));
   // An ad that cannot be shown is over as well: without this its continuation would wait forever.
-  interstitialShowFailedId = interstitialAd->OnAdFailedToShow.Add(OnMain<std::string>([fromCurrent](AdsManager& m) {
-    if (fromCurrent(m)) m.HandleOnInterstitialAdClosed();
-  }));
+  interstitialShowFailedId = interstitialAd->OnAdFailedToShow.Add(OnMainFrom<Engine::InterstitialAd, std::string>(
+      interstitialAd, &AdsManager::interstitialAd, [](AdsManager& m) { m.HandleOnInterstitialAdClosed(); }));
   interstitialAd->Load(CreateAdRequest());
 }
 
 void AdsManager::ShowAdmobInterstitial(Callback callback) {
   if (callback) OnAdsShown = std::move(callback);
   if (IsInterstitialLoaded()) {
-    Engine::Ref<AdsManager> self(this);
-    AdKit::RunOnMainThread([self, ad = interstitialAd] {
-      AdsManager* m = self.Get();
+    PostTo(Engine::Ref<AdsManager>(this), [ad = interstitialAd](AdsManager& m) {
       // Destroyed by a toggle queued before this show: no ad will close, so the step is over.
-      if (ad->IsDestroyed()) {
-        if (m) m->InvokeAdsShown();
-        return;
-      }
-      ad->Show();
+      if (ad->IsDestroyed()) m.InvokeAdsShown();
+      else ad->Show();
     });
     return;
   }
@@ -289,20 +277,18 @@ void AdsManager::CreateAndLoadRewardedAd() {
   rewardedAdFailedToLoad = false;
   if (!admobConfigModel) return;  // the ad units are not known yet
   rewardedAd = Engine::RewardedAd::Create(admobConfigModel->RewardedAdId);
-  std::weak_ptr<Engine::RewardedAd> sender = rewardedAd;
   rewardedAd->OnUserEarnedReward.Add(OnMain<Engine::AdReward>([](AdsManager& m) { m.HandleUserEarnedReward(); }));
   rewardedAd->OnAdClosed.Add(OnMain<>([](AdsManager& m) { m.HandleOnRewardedAdClosed(); }));
-  rewardedAd->OnAdFailedToLoad.Add(OnMain<Engine::LoadAdError>([sender](AdsManager& m) {
-    // Only the ad in the slot decides whether the slot failed.
-    if (!sender.expired() && m.rewardedAd == sender.lock()) m.HandleRewardedFailedToLoad();
-  }));
+  // Only the ad in the slot decides whether the slot failed.
+  rewardedAd->OnAdFailedToLoad.Add(OnMainFrom<Engine::RewardedAd, Engine::LoadAdError>(
+      rewardedAd, &AdsManager::rewardedAd, [](AdsManager& m) { m.HandleRewardedFailedToLoad(); }));
   // A loaded ad that cannot be shown reports a failure (else neither continuation would run),
   // and a fresh ad is loaded for the next time.
-  rewardedAd->OnAdFailedToShow.Add(OnMain<std::string>([sender](AdsManager& m) {
-    if (sender.expired() || m.rewardedAd != sender.lock()) return;
-    m.InvokeRewardedFailed();
-    m.CreateAndLoadRewardedAd();
-  }));
+  rewardedAd->OnAdFailedToShow.Add(
+      OnMainFrom<Engine::RewardedAd, std::string>(rewardedAd, &AdsManager::rewardedAd, [](AdsManager& m) {
+        m.InvokeRewardedFailed();
+        m.CreateAndLoadRewardedAd();
+      }));
   rewardedAd->Load(CreateAdRequest());
 }
 
@@ -313,24 +299,16 @@ void AdsManager::HandleOnRewardedAdClosed() {
   if (rewardEarned && OnRewardEarned) OnRewardEarned();
   rewardEarned = false;
   RunOnce(OnAdsShown);
-  Engine::Ref<AdsManager> self(this);
-  AdKit::RunOnMainThread([self] {
-    if (AdsManager* m = self.Get()) m->CreateAndLoadRewardedAd();
-  });
+  PostTo(Engine::Ref<AdsManager>(this), [](AdsManager& m) { m.CreateAndLoadRewardedAd(); });
 }
 
 void AdsManager::ShowRewarded(Callback callbackEarned, Callback onFailCallback) {
   if (onFailCallback) OnRewardedFailed = std::move(onFailCallback);
   OnRewardEarned = std::move(callbackEarned);
   if (rewardedAd && rewardedAd->IsLoaded()) {
-    Engine::Ref<AdsManager> self(this);
-    AdKit::RunOnMainThread([self, ad = rewardedAd] {
-      AdsManager* m = self.Get();
-      if (ad->IsDestroyed()) {
-        if (m) m->InvokeRewardedFailed();
-        return;
-      }
-      ad->Show();
+    PostTo(Engine::Ref<AdsManager>(this), [ad = rewardedAd](AdsManager& m) {
+      if (ad->IsDestroyed()) m.InvokeRewardedFailed();
+      else ad->Show();
     });
   } else {
     InvokeRewardedFailed();

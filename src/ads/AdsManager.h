@@ -52,16 +52,6 @@ class AdsManager : public Engine::Behaviour, public IAdsManager {
   void LoadAdmobInterstitial(bool withShow, Callback oFinish) override;
   void ShowRewardedAdsCombined(Callback onResultCallback, Callback onFailCallback) override;
 
-  float GetPopupDelay() const { return popupDelay; }
-
-  // For tests and diagnostics.
-  UnityAdsManager* Unity() const { return unityAdsManager.get(); }
-  const std::shared_ptr<Engine::InterstitialAd>& Interstitial() const { return interstitialAd; }
-  const std::shared_ptr<Engine::RewardedAd>& Rewarded() const { return rewardedAd; }
-  const std::shared_ptr<Engine::BannerView>& Banner() const { return bannerView; }
-  bool HasPendingAdsShown() const { return static_cast<bool>(OnAdsShown); }
-  bool HasPendingRewardedFailed() const { return static_cast<bool>(OnRewardedFailed); }
-  const std::string& AdmobNpa() const { return isAdmobNpa; }
 
  protected:
   void OnCreate() override;
@@ -87,9 +77,16 @@ class AdsManager : public Engine::Behaviour, public IAdsManager {
   void ShowRewarded(Callback callbackEarned, Callback onFailCallback);
   Engine::Routine LoadInterstitialsAdmob(bool withShow, Callback onFinish);
   Engine::Routine LoadInterstititalsUnity(bool withShow);
-  // An SDK event handler: runs `body` on the main thread, while this manager lives.
+  // The one way onto the main thread: runs `body` there, from any thread, while the manager lives.
+  static void PostTo(Engine::Ref<AdsManager> self, std::function<void(AdsManager&)> body);
+  // An SDK event handler: posts `body`.
   template <class... Args>
   std::function<void(Args...)> OnMain(std::function<void(AdsManager&)> body);
+  // An SDK event handler of the ad in `slot`: posts `body`, which runs only while that ad is still
+  // the one in the slot (an event of an ad replaced meanwhile was already on its way).
+  template <class Ad, class... Args>
+  std::function<void(Args...)> OnMainFrom(const std::shared_ptr<Ad>& ad, std::shared_ptr<Ad> AdsManager::*slot,
+                                          std::function<void(AdsManager&)> body);
 
   float popupDelay = 3;
   std::string unityAdsId;

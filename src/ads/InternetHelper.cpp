@@ -23,11 +23,12 @@ void InternetHelper::CheckInternetConnection(std::function<void(bool)> result) {
 
 Engine::Routine InternetHelper::ProbeRoutine(std::function<void(bool)> result) {
   bool reachable = false;
-  if (probeAddress.empty()) {
+  const std::string address = ProbeAddress();
+  if (address.empty()) {
     // Unconfigured runs send nothing anywhere; the answer still comes at a later frame.
     co_await Engine::NextFrame{};
   } else {
-    Engine::HttpRequest request = Engine::HttpRequest::Get(probeAddress);
+    Engine::HttpRequest request = Engine::HttpRequest::Get(address);
     request.Send();
     do {
       co_await Engine::NextFrame{};

@@ -17,12 +17,12 @@ class InternetHelper : public Engine::Behaviour {
   // Starts the probe and returns at once; `result` (if set) gets true when the host answered.
   void CheckInternetConnection(std::function<void(bool)> result);
 
-  // The probe address: a bare host name, a setting of the run (--probe-url), for every host.
-  static void ProbeAddress(std::string address) { probeAddress = std::move(address); }
-  static const std::string& ProbeAddress() { return probeAddress; }
+  // The probe address of the current host: a bare host name, a setting of the run (--probe-url).
+  static void ProbeAddress(std::string address) { *probeAddress = std::move(address); }
+  static std::string ProbeAddress() { return probeAddress.ValueOr({}); }
 
  private:
   Engine::Routine ProbeRoutine(std::function<void(bool)> result);
   static inline Engine::PerHost<Engine::Ref<InternetHelper>> instance;
-  static inline std::string probeAddress;  // empty: no probe is sent and the answer is false
+  static inline Engine::PerHost<std::string> probeAddress;  // empty: no probe is sent and the answer is false
 };

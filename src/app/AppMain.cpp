@@ -40,9 +40,7 @@ int RunHeadless(AppRuntime& app) {
   return app.RunScript(text, app.options().script, std::cerr) ? kExitOk : kExitFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CommandLine options;
   try {
     options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -74,3 +72,7 @@ int main(int argc, char** argv) {
     return UsageError(e.what());
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return FinishOutput(Run(argc, argv)); }

@@ -21,7 +21,7 @@
 #include "ads/AdmobKeysInitializer.h"
 #include "ads/AdsComponents.h"
 #include "ads/AdsManagerComponents.h"
-#include "platform/adsdk/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
 #include "ads/InternetHelper.h"
 #include "mods/MinecraftPlugin.h"
 #include "mods/ModScreensComponents.h"
@@ -34,6 +34,7 @@
 #include "packs/PackComponents.h"
 #include "packs/PackLibrary.h"
 #include "platform/chooser/FolderChooser.h"
+#include "platform/gameplugin/GameDirChoice.h"
 #include "core/ServiceLocator/Example.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
@@ -85,6 +86,11 @@ void AddAfterLoadHooks(Engine::Host& host) {
 }
 
 AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_(options) {
+  // The host first: every piece of state below belongs to it.
+  if (options.mode == CommandLine::Mode::Headless)
+    host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::VirtualClock>(options.frameStep));
+  else
+    host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::RealClock>());
   Engine::ApplicationFacts& facts = Engine::Application::Facts();
   facts.headless = options.mode == CommandLine::Mode::Headless;
   facts.persistentDataPath = options.dataDir;
@@ -114,24 +120,24 @@ AppRuntime::AppRuntime(const CommandLine& options, std::ostream& out) : options_
   http_ = std::make_unique<Engine::HttpClient>();
   Engine::HttpClient::SetShared(http_.get());
 
-  if (facts.headless) host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::VirtualClock>(options.frameStep));
-  else host_ = std::make_unique<Engine::Host>(std::make_unique<Engine::RealClock>());
   host_->AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::StepAll(); });
   // Openers end soon after they start; reaping them brings their output into the log.
   host_->AddStage(Engine::FrameStage::Input, "ChildProcesses.Reap", [] { Engine::ChildProcesses::ReapFinished(); });
   host_->AddStage(Engine::FrameStage::EndOfFrame, "PreferenceStore.Flush", [this] { prefs_->FlushIfDirty(); });
-  Engine::TestAdNetwork::UseProfile(profile);
+  // The ads of this build come from the built-in test network.
+  Engine::TestAdNetwork::InstallOn(*host_, Engine::TestAdConfig::ForProfile(profile));
 
   // The folder chosen in the app counts unless the command line names one.
   Engine::GamePluginSettings pluginSettings = PluginSettingsFrom(options);
   const bool gameDirGiven = !options.gameDir.empty();
   if (!gameDirGiven) {
-    std::string chosen = prefs_->GetString(Quillfen::PackLibrary::kGameDirKey);
+    std::filesystem::path chosen = Engine::ChosenGameDir(*prefs_);
     if (!chosen.empty()) pluginSettings.gameDir = chosen;
   }
   desktopBridge_ = std::make_unique<DesktopBridge>(*host_, pluginSettings);
   Quillfen::PackLibrary& packs = Quillfen::PackLibrary::Current();
-  packs.Configure(pluginSettings, gameDirGiven);
+  // The same index of each game folder as the pack commands keep.
+  packs.Configure(pluginSettings, gameDirGiven, fs::path(options.dataDir) / "pack-index");
   packs.SetGameDirListener([this](const fs::path& gameDir) { desktopBridge_->SetGameDir(gameDir); });
   // Headless runs answer the folder chooser from the script (chooser-answer).
   if (facts.headless) {
@@ -168,8 +174,6 @@ AppRuntime::~AppRuntime() {
   desktopBridge_.reset();
   host_.reset();  // components may still write preferences while they are destroyed
   if (prefs_) prefs_->FlushIfDirty();
-  Engine::PreferenceStore::SetShared(nullptr);
-  Engine::HttpClient::SetShared(nullptr);
   Engine::AudioDevice::Close();
   Engine::ChildProcesses::ReapFinished();
 }

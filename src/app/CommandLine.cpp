@@ -198,9 +198,10 @@ constexpr const char* kExitStatusText = R"(
 Exit status:
   0  success
   1  failure: a file was not imported, a pack not removed or enabled, the game's data
-     folder not found, a script failed, the scene did not load
+     folder not found, a script failed, the scene did not load, the output could not be
+     written ("write error")
   2  bad usage: an unknown command or option, a bad value, a script or data folder that
-     cannot be used
+     cannot be used; "quillfen COMMAND --help" shows the page the hint names
 )";
 
 constexpr const char* kGameDirText =
@@ -247,6 +248,8 @@ spaces in one argument):
   screenshot NAME       write the current frame to DIR/NAME.png (see --screenshots)
   dump-tree             print the object tree
   dump-prefs            print the stored preferences
+  drop PATH...          import the files as if dropped on the window (runs no frame)
+  chooser-answer FOLDER the folder chooser's next answer ("cancel" for a cancel)
 PATH is an object's name, optionally after names of its ancestors (menu/okBtn: okBtn below menu,
 at any depth). A missing or ambiguous PATH, or a failed expectation, stops with exit status 1.
 
@@ -270,10 +273,11 @@ replaces the installed one. Warnings (on standard error, without failing) name a
 dependency is neither among the files nor installed (it is imported all the same; the game asks
 for it when a world turns the pack on), an installed newer version that is kept in place of the
 file's older one while the rest goes in, and a pack for a newer game while the game's version is
-unknown. Packs larger than a few MB show a progress line when standard error is a terminal.
+unknown. Packs larger than a few MB show a progress line when standard error is a terminal (plain lines, one a second, with TERM=dumb).
 
 Options:
-  --notify                 also show the outcome in a desktop message, one line per file
+  --notify                 also show the outcome in a desktop message, one line per file (a
+                           notification, else a message box)
 )") + kGameVersionText + kNameEncodingText + kPackOptionsText + kExitStatusText;
 }
 
@@ -530,6 +534,14 @@ void ApplyDefaults(CommandLine& cl) {
 }
 
 }  // namespace
+
+std::string CommandNamedIn(const std::vector<std::string>& args) {
+  const std::vector<std::string> first = CommandFirst(args);
+  if (first.empty()) return {};
+  for (const Command& c : kCommands)
+    if (first[0] == c.name) return c.name;
+  return {};
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   const std::vector<std::string> args = CommandFirst(given);

@@ -67,6 +67,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // file or cannot be made).
 void CheckAppPaths(const CommandLine& options);
 
+// The pack command that `args` (argv without argv[0]) names, wherever the options put it, or ""
+// when it names none: the usage hint then points to that command's own page.
+std::string CommandNamedIn(const std::vector<std::string>& args);
+
 // The help page of the app (Mode::Window) or of one command.
 std::string UsageText(CommandLine::Mode page = CommandLine::Mode::Window);
 std::string VersionText();

@@ -2,9 +2,9 @@
 // the keyboard's focus keys and the window's habits (its place kept, Ctrl+Q, F11) are
 // WindowHabits'.
 //
-// Frames run while something moves (a frame drew, a tween plays, a test ad counts down, outside
-// work is in flight) at the display's rate; otherwise the loop sleeps in the window's event wait
-// until an event, a post to the main-thread queue or the next timed routine is due. A frame whose
+// Frames run at the display's rate while the host wants them (Host::NextFrameTime: a frame drew,
+// a tween plays, outside work is in flight); otherwise the loop sleeps in the window's event wait
+// until an event, a post to the main-thread queue or the host's next timed work is due. A frame whose
 // picture did not change neither draws nor presents.
 #pragma once
 

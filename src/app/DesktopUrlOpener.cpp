@@ -5,14 +5,14 @@
 
 #include "platform/gameplugin/ChildProcesses.h"
 #include "platform/host/Log.h"
+#include "platform/text/Ascii.h"
 
 bool DesktopUrlOpener::IsAllowed(const std::string& url) {
   if (url.empty() || url.size() > 8192) return false;
   // Spaces and control characters never belong in an address; a leading "-" could pass for an
   // option of the opener.
   if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
-  std::string lower(url.size(), '\0');
-  std::transform(url.begin(), url.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = Engine::Ascii::Lower(url);
   for (const char* scheme : {"http://", "https://"}) {
     std::string_view s(scheme);
     if (lower.starts_with(s)) return url.size() > s.size() && url[s.size()] != '/';

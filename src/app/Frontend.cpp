@@ -1,8 +1,11 @@
 #include "app/Frontend.h"
 
-#include <cstdio>
-#include <iostream>
+#include <stdio_ext.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "platform/text/TerminalText.h"
 #include "platform/gameplugin/PackVersion.h"
@@ -52,9 +55,27 @@ bool PrintHelpOrVersion(const CommandLine& options) {
   return true;
 }
 
-int UsageError(const std::string& message) {
-  std::cerr << "quillfen: " << Engine::EscapeForTerminal(message) << "\nTry 'quillfen --help'.\n";
+int UsageError(const std::string& message, const std::string& command) {
+  std::cerr << "quillfen: " << Engine::EscapeForTerminal(message) << "\nTry 'quillfen "
+            << (command.empty() ? "" : command + " ") << "--help'.\n";
   return kExitUsage;
+}
+
+int FinishOutput(int status) {
+  // std::cout writes through stdout's buffer (synced with stdio): its flush flushes stdout.
+  errno = 0;
+  bool failed = !std::cout.flush() || std::ferror(stdout) != 0;
+  int reason = failed ? errno : 0;
+  // A closed standard output is no error when nothing was to be written to it.
+  const bool pending = __fpending(stdout) != 0;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && (pending || errno != EBADF)) {
+    failed = true;
+    if (reason == 0) reason = errno;
+  }
+  if (!failed) return status;
+  std::cerr << "quillfen: write error" << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << '\n';
+  return kExitFailed;
 }
 
 Engine::GamePluginSettings PluginSettingsFrom(const CommandLine& options) {

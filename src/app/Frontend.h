@@ -32,8 +32,15 @@ bool SetUpLog(const CommandLine& options, bool withTime);
 // Prints the help page or the version to standard output when that is what was asked for.
 bool PrintHelpOrVersion(const CommandLine& options);
 
-// Prints "quillfen: MESSAGE" and the hint to standard error; returns kExitUsage.
-int UsageError(const std::string& message);
+// Prints "quillfen: MESSAGE" and the hint to standard error, "Try 'quillfen COMMAND --help'."
+// for a pack command, else "Try 'quillfen --help'."; returns kExitUsage.
+int UsageError(const std::string& message, const std::string& command = {});
+
+// Flushes and closes standard output, as GNU tools do before they exit: a full disk shows only
+// there, and a script writing `quillfen list --json > f` must not get a cut file and success.
+// Returns `status`, or kExitFailed after "quillfen: write error[: REASON]" on standard error
+// when the output was not all written.
+int FinishOutput(int status);
 
 // The game plugin's settings from the command line: --game-dir or the first game folder that
 // exists; --game-version, else an unknown version.

@@ -19,8 +19,10 @@ void RegisterKeyScriptCommands(ScriptCommands& commands) {
   commands.Add("expect-focus", [](ScriptContext& ctx, const std::vector<std::string>& args) {
     if (args.size() != 1) throw ScriptError("usage: expect-focus PATH|none");
     const Engine::FocusNavigator* focus = Engine::FocusNavigator::Find(ctx.host);
-    Engine::GameObject* shown = focus && focus->RingVisible() ? focus->focused()->gameObject() : nullptr;
-    const std::string got = shown ? "'" + shown->Path() + "'" : "no focus ring";
+    const Engine::FocusStop stop = focus && focus->RingVisible() ? focus->Focused() : Engine::FocusStop{};
+    Engine::GameObject* shown = stop.object();
+    std::string got = shown ? "'" + shown->Path() + "'" : "no focus ring";
+    if (stop.link >= 0) got += fmt::format(" (its link {})", stop.link + 1);
     if (args[0] == "none") {
       if (shown) throw ScriptError("expect-focus none: the focus is on " + got);
       return;

@@ -32,17 +32,20 @@ int ExecApp(int argc, char** argv) {
   return kExitFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine options;
   try {
-    options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    options = ParseCommandLine(args);
   } catch (const std::invalid_argument& e) {
-    return UsageError(e.what());
+    return UsageError(e.what(), CommandNamedIn(args));
   }
   if (PrintHelpOrVersion(options)) return kExitOk;
   if (!options.IsPackCommand()) return ExecApp(argc, argv);
   if (!SetUpLog(options, /*withTime=*/false)) return kExitUsage;
   return RunPackCommand(options, std::cout, std::cerr);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return FinishOutput(Run(argc, argv)); }

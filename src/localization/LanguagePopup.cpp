@@ -44,10 +44,21 @@ void LanguagePopup::OnIdLangButtonClick() {
   UpdateLangButton();
 }
 
-void LanguagePopup::OnOkButtonClick() { windowsManager->HideLanguageScreen(); }
+void LanguagePopup::OnOkButtonClick() {
+  windowsManager->HideLanguageScreen();
+  if (pendingNotifications_ == 0) return;
+  pendingNotifications_ = 0;
+  OnLanguageChanged.Invoke();
+}
 
 void LanguagePopup::ScheduleNotification() {
-  ExtensionMethods::DoWithDelay(this, kNotificationDelay, [] { OnLanguageChanged.Invoke(); });
+  ++pendingNotifications_;
+  ExtensionMethods::DoWithDelay(this, kNotificationDelay, [this] {
+    // OK may have raised it already.
+    if (pendingNotifications_ == 0) return;
+    --pendingNotifications_;
+    OnLanguageChanged.Invoke();
+  });
 }
 
 void LanguagePopup::UpdateLangButton() {

@@ -55,6 +55,10 @@ class LanguagePopup : public ::BasePopup {
   void OnOkButtonClick();
   void ScheduleNotification();
 
+  // Language taps whose notification is still to come. OK raises it at once when one is: the
+  // popup closes before the delay is over, and the screens must not stay in the old language.
+  int pendingNotifications_ = 0;
+
   Engine::Ref<Engine::Button> ruButton;
   Engine::Ref<Engine::Button> enButton;
   Engine::Ref<Engine::Button> idButton;

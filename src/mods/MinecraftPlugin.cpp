@@ -55,11 +55,14 @@ std::string FileUrl(const std::string& path) {
 }
 
 // Writes `bytes` beside `target` and renames it over, so that readers see either the old file or
-// the whole new one, also after a crash. Temporaries a crash left for this target go first.
-void WriteFileReplacing(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+// the whole new one, also after a crash when `sync`. Temporaries a crash left for this target go
+// first. A copy out of the app needs no sync: it is made afresh before each use and read at
+// once (and on a loaded disk the sync held the frame for tens of milliseconds); a download is
+// reused when present, so it must survive a power cut whole.
+void WriteFileReplacing(const std::string& target, const std::vector<std::uint8_t>& bytes, bool sync) {
   Engine::Fs::RemoveStaleTemporaries(target);
   Engine::Fs::WriteResult result = Engine::Fs::ReplaceFile(
-      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0666, sync);
   if (!result.replaced) throw ModFileError(fmt::format("Could not write {}: {}", target, Engine::Fs::ErrnoText(result.error)));
   if (!result.ok()) Engine::Log::Warning(fmt::format("Wrote {}, but {}", target, result.Describe()));
 }
@@ -180,7 +183,7 @@ void MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {
   if (request.Result() != Engine::HttpResult::Success)
     throw ModFileError(fmt::format("Could not read the packed mod {}: {}", source, request.Error()));
   CheckDirectory();
-  WriteFileReplacing(target, request.Bytes());
+  WriteFileReplacing(target, request.Bytes(), /*sync=*/false);
 }
 
 void MinecraftPlugin::CheckDirectory() {
@@ -212,7 +215,7 @@ Engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
     } else {
       try {
         CheckDirectory();
-        WriteFileReplacing(path, request.Bytes());
+        WriteFileReplacing(path, request.Bytes(), /*sync=*/true);
         written = true;
       } catch (const ModFileError& e) {
         Engine::Log::Error(e.what());

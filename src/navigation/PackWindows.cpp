@@ -21,10 +21,19 @@ T& PackWindows::Screen(const Engine::Ref<UiPage>& page, const char* field) {
   return *screen;
 }
 
-void PackWindows::ShowMyPacksScreen() { Page(myPacksScreen, "myPacksScreen").ShowThis(false); }
+// Over the menu, so the list is on screen within the tap's frame instead of after the menu's exit.
+void PackWindows::ShowMyPacksScreen() { Page(myPacksScreen, "myPacksScreen").ShowThis(true); }
+
+void PackWindows::MyPacksScreenShown() {
+  UiPage& page = Page(myPacksScreen, "myPacksScreen");
+  if (UiPage* under = page.BackTarget(); under && under != &page && page.gameObject()->activeInHierarchy())
+    under->HideThis();
+}
 void PackWindows::HideMyPacksScreen() { Page(myPacksScreen, "myPacksScreen").Back(); }
 
 void PackWindows::ShowPackDetailsScreen(const PackRow& pack, const std::vector<PackWorld>& worlds) {
+  // A tap before My packs' entrance has played leaves the page it came over still up.
+  MyPacksScreenShown();
   Screen<PackDetailsScreen>(packDetailsScreen, "packDetailsScreen").SetPack(pack, worlds);
   Page(packDetailsScreen, "packDetailsScreen").ShowThis(false);
 }

@@ -1,7 +1,8 @@
 // The pages of the pack screens and the transitions between them (IPackWindows), beside the
-// window manager on the services object. My packs and a pack's page take the place of the page
-// they are opened from; the confirmation, the world picker and the result popup come over the
-// current page and go back to it. Main thread only.
+// window manager on the services object. My packs slides in over the page it is opened from at
+// once, so its rows are on screen from the tap's frame, and that page is put away when the
+// entrance has played (going back shows it again); a pack's page takes the place of My packs; the confirmation, the world picker and the result popup come over the current page and
+// go back to it. Main thread only.
 #pragma once
 
 #include "packs/IPackWindows.h"
@@ -26,6 +27,7 @@ class PackWindows : public Engine::Behaviour, public IPackWindows {
   }
 
   void ShowMyPacksScreen() override;
+  void MyPacksScreenShown() override;
   void HideMyPacksScreen() override;
   void ShowPackDetailsScreen(const PackRow& pack, const std::vector<PackWorld>& worlds) override;
   void HidePackDetailsScreen() override;

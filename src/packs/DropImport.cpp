@@ -56,8 +56,13 @@ void Start(std::vector<std::string> files) {
     state->next.insert(state->next.end(), files.begin(), files.end());
     return;
   }
-  state->importing = true;
   for (const std::string& f : files) Engine::Log::Info("Dropped: " + f);
+  if (!PackLibrary::Current().GameFolderExists()) {
+    // Nothing to import into: say so, and where the folder can be chosen.
+    if (auto* windows = IPackWindows::Find()) windows->ShowResultPopup(false, PackTexts::Phrase("packs_no_game"));
+    return;
+  }
+  state->importing = true;
   if (auto wm = WindowsManager()) wm->ShowSavingPopup();
   PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> results) { Finished(results); });
 }

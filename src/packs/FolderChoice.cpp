@@ -7,6 +7,7 @@
 #include "packs/PackTexts.h"
 #include "platform/chooser/FolderChooser.h"
 #include "platform/host/Log.h"
+#include "platform/host/PerHost.h"
 
 namespace Quillfen::FolderChoice {
 
@@ -17,12 +18,24 @@ std::filesystem::path GameFolderFor(const std::filesystem::path& chosen) {
   return chosen;
 }
 
+namespace {
+Engine::PerHost<bool> asking;  // a chooser is open: another tap does not open a second one
+}  // namespace
+
 void Start() {
+  if (*asking) return;
+  *asking = true;
   std::string title = PackTexts::Phrase("choose_folder_title");
   std::shared_ptr<Engine::IFolderChooser> chooser = Engine::FolderChooser::Current();
   PackLibrary::Current().Start([chooser, title]() -> std::function<void()> {
-    Engine::FolderChoice choice = chooser->Choose(title);
+    Engine::FolderChoice choice;
+    try {
+      choice = chooser->Choose(title);
+    } catch (const std::exception& e) {
+      choice = {Engine::FolderChoiceOutcome::Failed, {}, e.what()};
+    }
     return [choice] {
+      *asking = false;
       auto* windows = IPackWindows::Find();
       switch (choice.outcome) {
         case Engine::FolderChoiceOutcome::Cancelled:

@@ -22,6 +22,8 @@ class IPackWindows {
   static IPackWindows* Find() { return Engine::FindFirstObjectOfType<IPackWindows>(); }
 
   virtual void ShowMyPacksScreen() = 0;
+  // My packs tells when its entrance has played: the page it came over is put away then.
+  virtual void MyPacksScreenShown() = 0;
   virtual void HideMyPacksScreen() = 0;
   virtual void ShowPackDetailsScreen(const PackRow& pack, const std::vector<PackWorld>& worlds) = 0;
   virtual void HidePackDetailsScreen() = 0;

@@ -14,7 +14,13 @@ void InstalledBadge::OnCreate() {
   });
 }
 
-void InstalledBadge::OnEnable() { Check(); }
+void InstalledBadge::OnEnable() { due_ = true; }
+
+void InstalledBadge::OnFrame() {
+  if (!due_) return;
+  due_ = false;
+  Check();
+}
 
 void InstalledBadge::OnDestroy() { PackLibrary::Changed().RemoveListener(this); }
 
@@ -33,6 +39,7 @@ void InstalledBadge::Check() {
   library.Start([self, ticket, file, settings]() -> std::function<void()> {
     Engine::ImportOptions options;
     options.dryRun = true;
+    options.fromManifests = true;  // only whether it is installed: nothing needs unpacking
     Engine::ImportResult result = Engine::Import(file, settings, options);
     bool installed = result.alreadyInstalled || result.newerInstalled;
     return [self, ticket, installed] {

@@ -28,7 +28,10 @@ void MyPacksScreen::OnDestroy() {
   PackLibrary::Changed().RemoveListener(this);
 }
 
-void MyPacksScreen::OnEnable() { Refresh(); }
+void MyPacksScreen::OnEnable() {
+  entering_ = true;
+  Refresh();
+}
 
 void MyPacksScreen::Refresh() {
   if (loadingText) loadingText->SetActive(!inventory_);
@@ -41,52 +44,90 @@ void MyPacksScreen::Refresh() {
 
 void MyPacksScreen::Fill(std::shared_ptr<const PackInventory> inventory) {
   inventory_ = std::move(inventory);
-  shownRows_ = 0;
   if (loadingText) loadingText->SetActive(false);
-  // Rows beyond the new count go; the rest are filled again as they are reached.
+  const float stride = PackEntryBuilder::kRowHeight + spacing;
   const std::size_t count = inventory_->packs.size();
-  while (rows_.size() > count) {
-    Engine::Host::Current().DestroyImmediate(rows_.back().object);
-    rows_.pop_back();
-  }
-  for (PackEntryView& row : rows_) row.object->SetActive(false);
+  float height = count == 0 ? 0 : 2 * padding + static_cast<float>(count) * stride - spacing;
+  content->SetSizeWithCurrentAnchors(Engine::RectAxis::Vertical, height);
   UpdateTexts();
-  MakeRows(std::min<std::size_t>(count, static_cast<std::size_t>(std::max(rowsPerFrame, 1))));
 }
 
 void MyPacksScreen::OnFrame() {
-  if (!inventory_ || shownRows_ >= inventory_->packs.size()) return;
-  MakeRows(std::min(inventory_->packs.size(), shownRows_ + static_cast<std::size_t>(std::max(rowsPerFrame, 1))));
-}
-
-void MyPacksScreen::MakeRows(std::size_t upTo) {
-  for (std::size_t i = shownRows_; i < upTo; ++i) {
-    if (i >= rows_.size()) {
-      PackEntryView view = PackEntryBuilder::Make(content->gameObject(), "pack" + std::to_string(i + 1), true);
-      view.button->onClick.AddListener(this, [this, i] { OnEntryTap(i); });
-      rows_.push_back(view);
-    }
-    UpdateRow(i);
-    rows_[i].object->SetActive(true);
+  if (entering_ && !IsButtonsBlocked()) {
+    entering_ = false;
+    if (auto* windows = IPackWindows::Find()) windows->MyPacksScreenShown();
   }
-  shownRows_ = std::max(shownRows_, upTo);
+  if (inventory_ && content->anchoredPosition().y != placedAt_) Place(false);
 }
 
-void MyPacksScreen::UpdateRow(std::size_t index) {
+void MyPacksScreen::Place(bool all) {
+  const float stride = PackEntryBuilder::kRowHeight + spacing;
+  const float offset = std::max(0.f, content->anchoredPosition().y);
+  const float viewHeight = viewport ? viewport->rect().height : 1920;
+  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(inventory_->packs.size());
+  // One row beyond each edge, so a row is ready before it scrolls in.
+  std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>((offset - padding) / stride) - 1);
+  std::ptrdiff_t last = std::min<std::ptrdiff_t>(count, static_cast<std::ptrdiff_t>((offset + viewHeight - padding) / stride) + 2);
+  placedAt_ = content->anchoredPosition().y;
+
+  std::size_t wanted = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, last - first));
+  while (rows_.size() < wanted) {
+    std::size_t slot = rows_.size();
+    PackEntryView view = PackEntryBuilder::Make(content->gameObject(), "row", true);
+    auto* rt = Engine::RectTransform::Of(view.object);
+    rt->SetAnchors({0, 1}, {1, 1});
+    rt->SetPivot({0.5f, 1});
+    rt->SetSizeDelta({-100, PackEntryBuilder::kRowHeight});
+    view.button->onClick.AddListener(this, [this, slot] {
+      if (slot < shows_.size() && shows_[slot] >= 0) OnEntryTap(static_cast<std::size_t>(shows_[slot]));
+    });
+    rows_.push_back(view);
+    shows_.push_back(-1);
+  }
+  // Rows that still show a pack in view keep it; the others take the packs left over.
+  std::vector<bool> covered(wanted, false);
+  std::vector<std::size_t> free;
+  for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
+    std::ptrdiff_t index = shows_[slot];
+    if (index >= first && index < last && !covered[static_cast<std::size_t>(index - first)]) {
+      covered[static_cast<std::size_t>(index - first)] = true;
+      if (all) FillRow(rows_[slot], static_cast<std::size_t>(index));
+    } else {
+      free.push_back(slot);
+    }
+  }
+  std::size_t next = 0;
+  for (std::ptrdiff_t index = first; index < last; ++index) {
+    if (covered[static_cast<std::size_t>(index - first)]) continue;
+    std::size_t slot = free[next++];
+    shows_[slot] = index;
+    FillRow(rows_[slot], static_cast<std::size_t>(index));
+  }
+  for (; next < free.size(); ++next) {
+    shows_[free[next]] = -1;
+    rows_[free[next]].object->SetActive(false);
+    rows_[free[next]].object->SetName("row");  // scripts find packK only while it is shown
+  }
+}
+
+void MyPacksScreen::FillRow(PackEntryView& view, std::size_t index) {
   const PackRow& pack = inventory_->packs[index];
-  PackEntryView& view = rows_[index];
+  view.object->SetName("pack" + std::to_string(index + 1));
+  Engine::RectTransform::Of(view.object)
+      ->SetAnchoredPosition({0, -(padding + static_cast<float>(index) * (PackEntryBuilder::kRowHeight + spacing))});
   view.name->SetText(pack.name);
   view.detail->SetText(PackTexts::VersionAndKind(pack));
   view.status->SetText(PackTexts::Status(pack));
-  view.status->SetColor(pack.status == PackStatus::Fine || pack.status == PackStatus::OnInWorlds
+  view.status->SetColor(pack.status == Engine::PackStatus::Fine || pack.status == Engine::PackStatus::OnInWorlds
                             ? Engine::Color{0.24f, 0.6f, 0.42f, 1}
                             : Engine::Color{0.78f, 0.25f, 0.16f, 1});
   PackEntryBuilder::SetPicture(view, pack.kind, pack.icon);
+  view.object->SetActive(true);
 }
 
 void MyPacksScreen::UpdateTexts() {
   if (!inventory_) return;
-  for (std::size_t i = 0; i < shownRows_ && i < rows_.size(); ++i) UpdateRow(i);
+  Place(true);
   bool noFolder = !inventory_->gameFolderFound;
   if (messageText) {
     bool show = noFolder || inventory_->packs.empty();

@@ -4,8 +4,10 @@
 //
 // The folder is read on a worker each time the screen is shown, and again when a change or an
 // install elsewhere may have changed it; until the first answer the screen shows its loading
-// text. Rows are made a batch per frame, so the first ones are on screen at once even with
-// thousands of packs; they are named pack1 ... packN in the order shown. Without a game folder
+// text, after it the last answer until the next. Only the rows in view (and one beyond each
+// edge) exist: scrolling moves rows from one edge to the other and fills them again, so the
+// screen costs the same with ten packs or ten thousand. A row is named packK while it shows the
+// K-th pack, in the order shown. Without a game folder
 // the screen says so and offers to choose one. Rows, like the menu's buttons, ignore taps with
 // two or more fingers on the screen and while the screen's entrance or exit plays.
 // Main thread only.
@@ -32,7 +34,9 @@ class MyPacksScreen : public BasePopup {
         .Field("loadingText", &MyPacksScreen::loadingText)
         .Field("messageText", &MyPacksScreen::messageText)
         .Field("chooseFolderBtn", &MyPacksScreen::chooseFolderBtn)
-        .Field("rowsPerFrame", &MyPacksScreen::rowsPerFrame);
+        .Field("viewport", &MyPacksScreen::viewport)
+        .Field("padding", &MyPacksScreen::padding)
+        .Field("spacing", &MyPacksScreen::spacing);
   }
 
   void OnCloseEvent() override;
@@ -43,6 +47,7 @@ class MyPacksScreen : public BasePopup {
 
   // What the screen shows: for tests and the benchmark.
   const PackInventory* Inventory() const { return inventory_.get(); }
+  // Row objects that exist now.
   std::size_t RowCount() const { return rows_.size(); }
 
  protected:
@@ -53,8 +58,9 @@ class MyPacksScreen : public BasePopup {
 
  private:
   void Fill(std::shared_ptr<const PackInventory> inventory);
-  void MakeRows(std::size_t upTo);
-  void UpdateRow(std::size_t index);
+  // Gives the rows in view their packs; with `all`, fills every row again (new answer, language).
+  void Place(bool all);
+  void FillRow(PackEntryView& view, std::size_t index);
   void UpdateTexts();
   bool IgnoresTap() const;
 
@@ -62,12 +68,16 @@ class MyPacksScreen : public BasePopup {
   Engine::Ref<Engine::GameObject> loadingText;
   Engine::Ref<Engine::Text> messageText;
   Engine::Ref<Engine::Button> chooseFolderBtn;
-  int rowsPerFrame = 40;
+  Engine::Ref<Engine::RectTransform> viewport;  // the scroll view's own rectangle
+  float padding = 24;  // above the first row and below the last
+  float spacing = 20;
 
   std::shared_ptr<const PackInventory> inventory_;
   std::vector<PackEntryView> rows_;
-  std::size_t shownRows_ = 0;   // rows filled from inventory_
-  std::uint64_t reading_ = 0;   // the answer that counts; older ones are dropped
+  std::vector<std::ptrdiff_t> shows_;  // the pack each row shows, -1 for none
+  float placedAt_ = -1;                // the scroll offset the rows were placed for
+  bool entering_ = false;              // until the entrance has played
+  std::uint64_t reading_ = 0;          // the answer that counts; older ones are dropped
 };
 
 }  // namespace Quillfen

@@ -19,6 +19,12 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return out;
 }
 
+std::vector<std::string> WorldNames(const std::vector<PackWorld>& worlds) {
+  std::vector<std::string> names;
+  for (const PackWorld& w : worlds) names.push_back(w.name);
+  return names;
+}
+
 }  // namespace
 
 void PackDetailsScreen::OnCreate() {
@@ -51,14 +57,16 @@ void PackDetailsScreen::UpdateTexts() {
     descriptionText->SetText(Escaped(pack_.description));
   }
   if (dependenciesText) {
-    std::string text = Heading("pack_dependencies");
+    // A world's are the packs it has on.
+    const bool world = pack_.kind == Engine::PackKind::World;
+    std::string text = Heading(world ? "pack_world_packs" : "pack_dependencies");
     if (pack_.dependencies.empty()) text += Phrase("pack_none");
     for (std::size_t i = 0; i < pack_.dependencies.size(); ++i) {
       const PackDependency& d = pack_.dependencies[i];
       text += (i ? "\n" : "") + (d.present ? Phrase("pack_dependency_present", {Escaped(d.name)})
                                            : Phrase("pack_dependency_missing", {d.uuid}));
     }
-    dependenciesText->gameObject()->SetActive(!pack_.uuid.empty());
+    dependenciesText->gameObject()->SetActive(!pack_.uuid.empty() || world);
     dependenciesText->SetText(text);
   }
   if (worldsText) {
@@ -89,13 +97,17 @@ void PackDetailsScreen::Remove() {
   Engine::Ref<PackDetailsScreen> self(this);
   windows->ShowConfirmPopup(PackTexts::Phrase("pack_confirm_remove", {pack_.name}), [self] {
     if (!self) return;
-    if (self->pack_.neededBy.empty()) return self->RunRemove(false);
-    auto* again = IPackWindows::Find();
-    if (!again) return;
-    again->ShowConfirmPopup(
-        PackTexts::Phrase("pack_confirm_remove_needed", {self->pack_.name, JoinNames(self->pack_.neededBy)}), [self] {
-          if (self) self->RunRemove(true);
-        });
+    // A pack that others need, or that worlds have on, is removed only as --force would: ask again.
+    std::string again;
+    if (!self->pack_.neededBy.empty())
+      again = PackTexts::Phrase("pack_confirm_remove_needed", {self->pack_.name, JoinNames(self->pack_.neededBy)});
+    else if (!self->pack_.worlds.empty())
+      again = PackTexts::Phrase("pack_confirm_remove_on", {self->pack_.name, JoinNames(WorldNames(self->pack_.worlds))});
+    if (again.empty()) return self->RunRemove(false);
+    if (auto* windows = IPackWindows::Find())
+      windows->ShowConfirmPopup(again, [self] {
+        if (self) self->RunRemove(true);
+      });
   });
 }
 

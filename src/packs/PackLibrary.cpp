@@ -1,7 +1,9 @@
 #include "packs/PackLibrary.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "platform/gameplugin/GameDirChoice.h"
 #include "platform/gameplugin/PackImporter.h"
 #include "platform/gameplugin/PackManager.h"
 #include "platform/host/Log.h"
@@ -29,9 +31,16 @@ PackLibrary::~PackLibrary() {
     if (w.thread.joinable()) w.thread.join();
 }
 
-void PackLibrary::Configure(Engine::GamePluginSettings settings, bool gameDirGiven) {
+void PackLibrary::Configure(Engine::GamePluginSettings settings, bool gameDirGiven, std::filesystem::path indexFolder) {
   settings_ = std::move(settings);
   gameDirGiven_ = gameDirGiven;
+  indexFolder_ = std::move(indexFolder);
+}
+
+Engine::InventoryOptions PackLibrary::InventoryFor(const std::filesystem::path& gameDir) const {
+  Engine::InventoryOptions how;
+  if (!indexFolder_.empty()) how.indexFile = indexFolder_ / Engine::IndexFileName(gameDir);
+  return how;
 }
 
 bool PackLibrary::GameFolderExists() const {
@@ -40,14 +49,14 @@ bool PackLibrary::GameFolderExists() const {
 }
 
 void PackLibrary::ChooseGameDir(const std::filesystem::path& folder) {
-  if (auto* prefs = Engine::PreferenceStore::Shared()) prefs->SetString(kGameDirKey, folder.string());
-  if (gameDirGiven_) {
-    Engine::Log::Info("Game folder chosen: " + folder.string() + " (kept for later; --game-dir is used now)");
-  } else {
-    settings_.gameDir = folder;
-    Engine::Log::Info("Game folder chosen: " + folder.string());
-    if (onGameDirChanged_) onGameDirChanged_(folder);
+  if (auto* prefs = Engine::PreferenceStore::Shared()) {
+    std::string why = Engine::ChooseGameDir(*prefs, folder);
+    if (!why.empty()) Engine::Log::Warning("Game folder not stored: " + why);
   }
+  // The user's choice counts for this run even over --game-dir; later runs take --game-dir first.
+  settings_.gameDir = folder;
+  Engine::Log::Info("Game folder chosen: " + folder.string());
+  if (onGameDirChanged_) onGameDirChanged_(folder);
   NotifyChanged();
 }
 
@@ -95,9 +104,11 @@ void PackLibrary::Start(std::function<std::function<void()>()> job) {
 
 void PackLibrary::Read(std::function<void(std::shared_ptr<const PackInventory>)> done) {
   auto gameDir = settings_.gameDir;
-  auto version = settings_.gameVersion;
-  Start([gameDir, version, done = std::move(done)]() -> std::function<void()> {
-    auto inventory = std::make_shared<const PackInventory>(ReadPackInventory(gameDir, version));
+  Engine::DoctorOptions options;
+  options.gameVersion = settings_.gameVersion;
+  options.inventory = InventoryFor(gameDir);
+  Start([gameDir, options, done = std::move(done)]() -> std::function<void()> {
+    auto inventory = std::make_shared<const PackInventory>(ReadPackInventory(gameDir, options));
     return [done, inventory] { done(inventory); };
   });
 }
@@ -125,32 +136,41 @@ std::function<void()> Answer(Change&& change, std::function<void(PackChangeResul
 
 void PackLibrary::Remove(const PackRow& pack, bool force, std::function<void(PackChangeResult)> done) {
   auto gameDir = settings_.gameDir;
-  std::string query = pack.uuid;
-  Start([gameDir, query, force, done = std::move(done)]() mutable {
-    return Answer([&] { return Engine::RemovePacks(gameDir, {query}, force); }, std::move(done));
+  auto how = InventoryFor(gameDir);
+  // By uuid, which names this pack alone, not the add-on's other half that shares its folder
+  // name; a second copy shares the uuid too, so a copy is named by its folder.
+  bool copies = std::any_of(pack.problems.begin(), pack.problems.end(),
+                            [](const PackProblem& p) { return p.code == Engine::ProblemCode::DuplicateUuid; });
+  std::string query = copies ? pack.folder.filename().string() : pack.uuid;
+  Start([gameDir, how, query, force, done = std::move(done)]() mutable {
+    return Answer([&] { return Engine::RemovePacks(gameDir, {query}, force, {}, how); }, std::move(done));
   });
 }
 
 void PackLibrary::Enable(const PackRow& pack, const std::string& worldFolder, std::function<void(PackChangeResult)> done) {
   auto gameDir = settings_.gameDir;
+  auto how = InventoryFor(gameDir);
   std::string query = pack.uuid;
-  Start([gameDir, query, worldFolder, done = std::move(done)]() mutable {
-    return Answer([&] { return Engine::EnablePacks(gameDir, worldFolder, {query}); }, std::move(done));
+  Start([gameDir, how, query, worldFolder, done = std::move(done)]() mutable {
+    return Answer([&] { return Engine::EnablePacks(gameDir, worldFolder, {query}, {}, how); }, std::move(done));
   });
 }
 
 void PackLibrary::Import(std::vector<std::string> files, std::function<void(std::vector<DroppedFileResult>)> done) {
   auto settings = settings_;
   Start([settings, files = std::move(files), done = std::move(done)]() -> std::function<void()> {
+    std::vector<std::filesystem::path> paths(files.begin(), files.end());
+    std::vector<Engine::ImportResult> imported = Engine::ImportSet(paths, settings);
     std::vector<DroppedFileResult> results;
-    for (const std::string& file : files) {
+    for (std::size_t i = 0; i < files.size() && i < imported.size(); ++i) {
+      const Engine::ImportResult& one = imported[i];
       DroppedFileResult r;
-      r.file = std::filesystem::path(file).filename().string();
-      Engine::ImportResult imported = Engine::Import(file, settings);
-      r.ok = imported.ok || imported.alreadyInstalled || imported.newerInstalled;
-      r.message = imported.message;
-      for (const auto& item : imported.items) r.packs.push_back(item.name);
-      for (const std::string& w : imported.warnings) Engine::Log::Warning("Importing " + file + ": " + w);
+      r.file = std::filesystem::path(files[i]).filename().string();
+      r.ok = one.ok || one.alreadyInstalled || one.newerInstalled;
+      r.message = one.message;
+      for (const auto& item : one.items)
+        if (item.broughtBy.empty()) r.packs.push_back(item.name);
+      for (const std::string& w : one.warnings) Engine::Log::Warning("Importing " + files[i] + ": " + w);
       results.push_back(std::move(r));
     }
     return [done, results = std::move(results)] {

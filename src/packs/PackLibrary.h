@@ -43,9 +43,6 @@ struct DroppedFileResult {
 
 class PackLibrary {
  public:
-  // The preference that holds the folder the user chose.
-  static constexpr const char* kGameDirKey = "gameDir";
-
   static PackLibrary& Current();
   // Raised on the main thread after a change (or an install elsewhere in the app) may have
   // changed what is installed, and after the game folder changed.
@@ -56,13 +53,15 @@ class PackLibrary {
   PackLibrary(const PackLibrary&) = delete;
   PackLibrary& operator=(const PackLibrary&) = delete;
 
-  // `gameDirGiven`: the folder came from the command line, which a choice does not override.
-  void Configure(Engine::GamePluginSettings settings, bool gameDirGiven);
+  // `gameDirGiven`: the folder came from the command line.
+  // `indexFolder`: where the inventory keeps its index of each game folder (empty: none).
+  void Configure(Engine::GamePluginSettings settings, bool gameDirGiven, std::filesystem::path indexFolder = {});
   const Engine::GamePluginSettings& Settings() const { return settings_; }
   bool GameDirGiven() const { return gameDirGiven_; }
   bool GameFolderExists() const;
-  // The folder the user chose: used from now on (unless one was given on the command line),
-  // stored in the preferences, and handed to `onGameDirChanged`. Raises Changed.
+  // The folder the user chose: used from now on in this run, stored in the preferences as the
+  // pack commands read it (GameDirChoice.h; a later run's --game-dir wins over it), and handed
+  // to `onGameDirChanged`. Raises Changed.
   void ChooseGameDir(const std::filesystem::path& folder);
   void SetGameDirListener(std::function<void(const std::filesystem::path&)> listener) {
     onGameDirChanged_ = std::move(listener);
@@ -89,8 +88,11 @@ class PackLibrary {
     std::thread thread;
     std::shared_ptr<bool> finished;  // written under mutex_
   };
+  Engine::InventoryOptions InventoryFor(const std::filesystem::path& gameDir) const;
+
   Engine::GamePluginSettings settings_;
   bool gameDirGiven_ = false;
+  std::filesystem::path indexFolder_;
   std::function<void(const std::filesystem::path&)> onGameDirChanged_;
   std::mutex mutex_;
   std::vector<Worker> workers_;

@@ -27,31 +27,37 @@ std::string Kind(Engine::PackKind kind) {
 
 std::string Status(const PackRow& pack) {
   switch (pack.status) {
-    case PackStatus::Fine: return Phrase("pack_status_fine");
-    case PackStatus::OnInWorlds:
-      return pack.worldCount == 1 ? Phrase("pack_status_on_one")
-                                  : Phrase("pack_status_on_many", {std::to_string(pack.worldCount)});
-    case PackStatus::Needs: return Phrase("pack_status_needs", {pack.statusDetail});
-    case PackStatus::Damaged: return Phrase("pack_status_damaged");
-    case PackStatus::NeedsNewerGame: return Phrase("pack_status_newer_game");
+    case Engine::PackStatus::Fine: return Phrase("pack_status_fine");
+    case Engine::PackStatus::OnInWorlds:
+      return pack.worlds.size() == 1 ? Phrase("pack_status_on_one")
+                                     : Phrase("pack_status_on_many", {std::to_string(pack.worlds.size())});
+    case Engine::PackStatus::Needs:
+      return pack.needsExperiment ? Phrase("pack_status_needs_experiment") : Phrase("pack_status_needs", {pack.needs});
+    case Engine::PackStatus::Damaged: return Phrase("pack_status_damaged");
+    case Engine::PackStatus::ForNewerGame: return Phrase("pack_status_newer_game");
   }
   return {};
 }
 
 std::string Problem(const PackProblem& problem) {
+  using Engine::ProblemCode;
   switch (problem.code) {
-    case PackProblemCode::MissingDependency: return Phrase("pack_problem_missing_dependency", {problem.detail});
-    case PackProblemCode::NotOnInAnyWorld: return Phrase("pack_problem_not_on");
-    case PackProblemCode::DuplicateUuid: return Phrase("pack_problem_duplicate");
-    case PackProblemCode::WrongFolder: return Phrase("pack_problem_wrong_folder", {problem.detail});
-    case PackProblemCode::Damaged: return Phrase("pack_problem_damaged", {problem.detail});
-    case PackProblemCode::NeedsNewerGame: return Phrase("pack_problem_newer_game", {problem.detail});
+    case ProblemCode::MissingDependency: return Phrase("pack_problem_missing_dependency", {problem.detail});
+    case ProblemCode::NotOnInAnyWorld: return Phrase("pack_problem_not_on");
+    case ProblemCode::DuplicateUuid: return Phrase("pack_problem_duplicate", {problem.detail});
+    case ProblemCode::WrongFolder: return Phrase("pack_problem_wrong_folder", {problem.detail});
+    case ProblemCode::Damaged: return Phrase("pack_problem_damaged", {problem.detail});
+    case ProblemCode::NeedsNewerGame: return Phrase("pack_problem_newer_game", {problem.detail});
+    case ProblemCode::NeedsExperiment: return Phrase("pack_problem_needs_experiment", {problem.detail});
+    case ProblemCode::TwoGameFolders: return Phrase("pack_problem_two_game_folders", {problem.detail});
   }
-  return {};
+  return problem.advice;
 }
 
 std::string VersionAndKind(const PackRow& pack) {
-  return pack.version.empty() ? Kind(pack.kind) : pack.version + " · " + Kind(pack.kind);
+  std::string kind = Kind(pack.kind);
+  if (pack.development) kind += " (" + Phrase("pack_development") + ")";
+  return pack.version.empty() ? kind : pack.version + " · " + kind;
 }
 
 std::string Escaped(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "core/SoundsManager.h"
 #include "localization/LanguagePopup.h"
+#include "localization/Languages.h"
 #include "packs/IPackWindows.h"
 #include "platform/host/Input.h"
 #include "platform/phrases/PhraseTable.h"
@@ -76,8 +77,12 @@ void MainMenu::SoundToggleClick(bool isOn) {
 
 void MainMenu::UpdateLangButton() {
   const std::string& language = Engine::PhraseTable::Shared().CurrentLanguage();
-  bool ru = language == "Russian";
-  bool id = language == "Indonesian";
+  auto current = [&language](Engine::SystemLanguage row) {
+    const Language::LanguageInfo* info = Language::FindLanguage(row);
+    return info && language == info->phraseColumn;
+  };
+  bool ru = current(Engine::SystemLanguage::Russian);
+  bool id = current(Engine::SystemLanguage::Indonesian);
   ruLangImage->gameObject()->SetActive(ru);
   idLangImage->gameObject()->SetActive(id);
   enLangImage->gameObject()->SetActive(!ru && !id);

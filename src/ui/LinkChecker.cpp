@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/host/Application.h"
+#include "platform/host/Host.h"
 #include "platform/host/Input.h"
 #include "platform/widgets/RectTransform.h"
 
@@ -17,12 +18,21 @@ std::string MailtoUrl(const std::string& address) {
   return out + "?subject=&body=";
 }
 
+void LinkOpener::Open(const std::string& target) {
+  const double now = Engine::Time::time();
+  if (opened_ && target == last_ && now - lastTime_ < kRepeatSeconds) return;
+  opened_ = true;
+  last_ = target;
+  lastTime_ = now;
+  Engine::Application::OpenURL(target);
+}
+
 void LinkChecker::OnCreate() { text = Engine::Ref<Engine::Text>(GetComponent<Engine::Text>()); }
 
 void LinkChecker::OnPointerClick(const Engine::PointerEventData&) {
   std::optional<std::string> id = text->LinkIdAt(Engine::Input::pointerPosition());
   if (!id) return;
-  Engine::Application::OpenURL(*id == "email" ? MailtoUrl(targetUrl) : targetUrl);
+  opener.Open(*id == "email" ? MailtoUrl(targetUrl) : targetUrl);
 }
 
 void MultipleLinkChecker::OnCreate() { text = Engine::Ref<Engine::Text>(GetComponent<Engine::Text>()); }
@@ -32,7 +42,7 @@ void MultipleLinkChecker::OnPointerClick(const Engine::PointerEventData&) {
   if (!id) return;
   for (const LinkDescription& link : links) {
     if (link.linkId != *id) continue;
-    Engine::Application::OpenURL(link.type == LinkDescription::Type::Email ? MailtoUrl(link.targetUrl) : link.targetUrl);
+    opener.Open(link.type == LinkDescription::Type::Email ? MailtoUrl(link.targetUrl) : link.targetUrl);
     return;
   }
 }

@@ -1,6 +1,8 @@
 // Makes the links of a rich-text label tappable. LinkChecker sends every link to one target (a
 // web address, or an e-mail address for the link named "email"); MultipleLinkChecker maps each
-// link id to its own target. A tap that is not on a link does nothing. Main thread only.
+// link id to its own target. A tap that is not on a link does nothing. One tap, one navigation:
+// a tap on the link just opened, within LinkOpener::kRepeatSeconds of frame time, opens nothing
+// more (a quick double tap would open the browser twice). Main thread only.
 #pragma once
 
 #include <string>
@@ -12,6 +14,18 @@
 // "mailto:" + address + "?subject=&body=", the address percent-encoded where RFC 6068 requires,
 // so an authored address cannot add header fields of its own.
 std::string MailtoUrl(const std::string& address);
+
+// Opens link targets through the platform's URL opener, once per tap.
+class LinkOpener {
+ public:
+  static constexpr double kRepeatSeconds = 0.5;
+  void Open(const std::string& target);
+
+ private:
+  std::string last_;
+  double lastTime_ = 0;
+  bool opened_ = false;
+};
 
 class LinkChecker : public Engine::Behaviour, public Engine::IPointerClickHandler {
  public:
@@ -25,6 +39,7 @@ class LinkChecker : public Engine::Behaviour, public Engine::IPointerClickHandle
 
  private:
   Engine::Ref<Engine::Text> text;
+  LinkOpener opener;
 };
 
 class MultipleLinkChecker : public Engine::Behaviour, public Engine::IPointerClickHandler {
@@ -49,6 +64,7 @@ class MultipleLinkChecker : public Engine::Behaviour, public Engine::IPointerCli
 
  private:
   Engine::Ref<Engine::Text> text;
+  LinkOpener opener;
 };
 
 template <>

@@ -107,6 +107,13 @@ void UiPage::ShowThis(bool withoutHide) {
     return;
   }
   if (!previous) throw Engine::NullReferenceException("ShowThis: there is no active page to leave");
+  // A page brought back in this very frame has not been drawn yet: playing its way out would
+  // leave the screen without it and without this one until the animation ends (the versions
+  // popup between the saving popup and the install result). It goes at once instead.
+  if (previous->shownAgainInFrame == Engine::Time::frameCount()) {
+    ShowSteps(previous, false);
+    return;
+  }
   Engine::Ref<UiPage> self(this);
   previous->PlayHideAnimation([self, previous] {
     if (self) self->ShowSteps(previous, false);
@@ -133,6 +140,7 @@ void UiPage::Back() {
 }
 
 void UiPage::ShowPrevent() {
+  shownAgainInFrame = Engine::Time::frameCount();
   Show();
   if (content) content->ToStart();
   PlayShowAnimation();

@@ -93,6 +93,7 @@ class UiPage : public Engine::Behaviour {
   Engine::Ref<ContentToUp> content;
   Engine::Owned<IUiPageController> uiPageController;
   uint64_t broughtBackInFrame = UINT64_MAX;
+  uint64_t shownAgainInFrame = UINT64_MAX;  // ShowPrevent's frame
 };
 
 }  // namespace Quillfen

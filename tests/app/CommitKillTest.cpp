@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -31,6 +32,12 @@ namespace fs = std::filesystem;
 constexpr const char* kBp = "dddddddd-0000-4000-8000-000000000001";
 constexpr const char* kRp = "dddddddd-0000-4000-8000-000000000002";
 constexpr const char* kRecord = ".quillfen-intent.json";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct Ran {
   bool killed = false;  // by SIGKILL
@@ -218,8 +225,12 @@ class CommitKillTest : public ::testing::Test {
              const std::function<void(const Slot&)>& settle) {
     Reset(slot);
     // (No --seccomp-bpf: with it this strace injects nothing.)
+    // LeakSanitizer cannot run under a tracer; where the programs carry it, it stays off.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     std::vector<std::string> traced = {strace_, "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + group, "-e",
-                                       std::string("inject=") + group + ":signal=KILL:when=" + std::to_string(n), "--"};
+                                       std::string("inject=") + group + ":signal=KILL:when=" + std::to_string(n), "-E",
+                                       std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0",
+                                       "--"};
     for (std::string& a : command(slot)) traced.push_back(std::move(a));
     Ran ran = RunProgram(traced);
     Round r;
@@ -312,7 +323,12 @@ TEST_F(CommitKillTest, TheAppsInstallGoesInWholeAndItsNextStartSettlesIt) {
                    EXPECT_FALSE(fs::exists(slot.game / kRecord)) << "the app's start left the change open";
                  },
                  // The app starts slowly under strace: the calls the change is made of, and no more.
-                 {"rename,renameat,renameat2", "mkdir,mkdirat", "fsync,fdatasync", "write,pwrite64,writev"});
+                 // Built with AddressSanitizer, whose memory probes write hundreds of times on the
+                 // main thread first, no write kill would reach the import, and each start is slow:
+                 // there the renames and syncs the change is made of.
+                 kAddressSanitizer ? std::vector<const char*>{"rename,renameat,renameat2", "fsync,fdatasync"}
+                                   : std::vector<const char*>{"rename,renameat,renameat2", "mkdir,mkdirat", "fsync,fdatasync",
+                                                              "write,pwrite64,writev"});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "app/AppRuntime.h"
 #include "app/DesktopLoop.h"
 #include "app/ScriptRunner.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/widgets/FocusNavigator.h"
 #include "platform/widgets/Selectable.h"
@@ -314,7 +314,7 @@ TEST(DesktopLoop, TheWindowComesBackWhereItWasLeftAndTheKeysOfADesktopWork) {
       } else if (frames == 3) {
         fullScreen = (SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
         const Engine::FocusNavigator* focus = Engine::FocusNavigator::Find(a.host());
-        if (focus && focus->RingVisible()) focused = focus->focused()->gameObject()->name();
+        if (focus && focus->RingVisible()) focused = focus->Focused().object()->name();
         PushKey(SDLK_q, KMOD_RCTRL);
       }
     };

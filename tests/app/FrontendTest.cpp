@@ -30,10 +30,12 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs the front with `args` (no shell), standard output and error kept apart.
-Outcome RunFront(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// Runs the front with `args` (no shell), standard output and error kept apart; standard output
+// goes to `stdoutPath` instead when one is given (its contents are then not read).
+Outcome RunFront(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                 const char* stdoutPath = nullptr) {
   QfTest::TempDir tmp;
-  fs::path outFile = tmp.Path() / "out", errFile = tmp.Path() / "err";
+  fs::path outFile = stdoutPath ? fs::path(stdoutPath) : tmp.Path() / "out", errFile = tmp.Path() / "err";
   std::vector<std::string> argv = {QF_APP_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -64,7 +66,7 @@ Outcome RunFront(const std::vector<std::string>& args, const std::vector<std::st
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&files);
-  r.out = QfTest::ReadBytes(outFile);
+  if (!stdoutPath) r.out = QfTest::ReadBytes(outFile);
   r.err = QfTest::ReadBytes(errFile);
   return r;
 }
@@ -80,6 +82,7 @@ TEST(Frontend, BadInputsExitTwoWithOneLineOnStandardError) {
     std::vector<std::string> args;
     std::string message;
     std::vector<std::string> env = {};
+    std::string page = "";  // the command whose page the hint names
   };
   const std::vector<Case> cases = {
       {{"--headless", "--script", tmp.Path().string()}, "--script: '" + tmp.Path().string() + "' is a folder, not a script"},
@@ -93,19 +96,21 @@ TEST(Frontend, BadInputsExitTwoWithOneLineOnStandardError) {
       {{"--headless", "--script", file, "--scene", scene, "--system-language", "\x1b]0;owned\x07"},
        "--system-language: unknown language '\\e]0;owned\\x07'"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
-      {{"import", "--screen", "10x10", "a.mcpack"}, "--screen is not an option of 'quillfen import'"},
-      {{"list", "--json=yes"}, "--json takes no value"},
-      {{"list", "extra"}, "unexpected argument 'extra'"},
+      {{"import", "--screen", "10x10", "a.mcpack"}, "--screen is not an option of 'quillfen import'", {}, "import"},
+      {{"list", "--json=yes"}, "--json takes no value", {}, "list"},
+      {{"--game-dir=g", "list", "extra"}, "unexpected argument 'extra'", {}, "list"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
-      {{"enable", "Solo"}, "enable needs --world NAME"},
+      {{"enable", "Solo"}, "enable needs --world NAME", {}, "enable"},
+      {{"check"}, "check needs at least one FILE", {}, "check"},
       {{"--game-version", "new"}, "--game-version is a version such as 1.21.80 or 1.21.80.3, not 'new'"},
       {{"import", "--name-encoding", "klingon", "a.mcpack"},
-       "--name-encoding is an encoding such as CP866, CP437 or GBK (iconv -l lists them), not 'klingon'"},
+       "--name-encoding is an encoding such as CP866, CP437 or GBK (iconv -l lists them), not 'klingon'", {}, "import"},
   };
   for (const Case& c : cases) {
     Outcome r = RunFront(c.args, c.env);
     EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_EQ(r.err, "quillfen: " + c.message + "\nTry 'quillfen --help'.\n");
+    const std::string page = c.page.empty() ? "" : c.page + " ";
+    EXPECT_EQ(r.err, "quillfen: " + c.message + "\nTry 'quillfen " + page + "--help'.\n");
     EXPECT_EQ(r.out, "");
   }
 }
@@ -144,6 +149,40 @@ TEST(Frontend, HelpPagesVersionAndExitStatuses) {
   EXPECT_THAT(version.out, ::testing::MatchesRegex("quillfen [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
+// As GNU tools do: output that could not be written (a full disk here) is an error, never a
+// cut file and success.
+TEST(Frontend, EveryCommandThatCannotWriteItsOutputSaysSoAndExitsOne) {
+  QfTest::TempDir tmp;
+  const std::string game = (tmp.Path() / "com.mojang").string();
+  fs::create_directories(game);
+  QfTest::ManifestFields f;
+  f.name = "Lantern";
+  const fs::path pack = tmp.Path() / "lantern.mcpack";
+  QfTest::WriteBytes(pack, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}}));
+  const fs::path script = tmp.Path() / "dump.txt";
+  QfTest::WriteBytes(script, "dump-tree\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--version"},
+      {"--help"},
+      {"import", "--help"},
+      {"import", "--game-dir", game, pack.string()},
+      {"list", "--game-dir", game},
+      {"list", "--json", "--game-dir", game},
+      {"--headless", "--scene", Fixture("scenes/example.json"), "--data-dir", (tmp.Path() / "data").string(), "--script",
+       script.string()},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Outcome full = RunFront(args, {}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    // The reason is known when the last flush fails, not when an earlier write did (as in GNU tools).
+    EXPECT_THAT(full.err, ::testing::ContainsRegex("quillfen: write error(: No space left on device)?\n$"));
+    Outcome fine = RunFront(args);
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_THAT(fine.err, Not(HasSubstr("write error")));
+  }
+}
+
 TEST(Frontend, PackCommandsLoadNoWindowAudioNetworkOrFontLibrary) {
   QfTest::TempDir tmp;
   fs::create_directories(tmp.Path() / "com.mojang");
@@ -155,6 +194,25 @@ TEST(Frontend, PackCommandsLoadNoWindowAudioNetworkOrFontLibrary) {
     for (const char* lib : {"libSDL2", "libcurl", "libfontconfig", "libfreetype", "libasound"})
       EXPECT_THAT(r.err, Not(HasSubstr(lib))) << args[0] << " loads " << lib;
   }
+}
+
+// The HTTP client, the sound mixer and the decoders of formats other than PNG open their
+// libraries when first used; a run that uses none of them (no request, no sound, PNG pictures)
+// loads none.
+TEST(Frontend, TheAppStartsWithoutTheLibrariesOfWhatItDoesNotUse) {
+  QfTest::TempDir tmp;
+  const fs::path script = tmp.Path() / "frames.txt";
+  QfTest::WriteBytes(script, "wait 1\n");
+  Outcome r = RunFront({"--headless", "--data-dir", (tmp.Path() / "data").string(), "--game-dir", tmp.Path().string(),
+                        "--script", script.string()},
+                       {"LD_DEBUG=libs"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("quillfen-app")) << "LD_DEBUG follows the app program";
+  // A library that is loaded gets its initialisers called; a look whether it is (RTLD_NOLOAD) is
+  // in the log too, but loads nothing.
+  for (const char* lib : {"libcurl", "libSDL2_mixer", "libSDL2_image"})
+    EXPECT_THAT(r.err, Not(::testing::ContainsRegex(std::string("calling init: [^\n]*") + lib)))
+        << "the app loads " << lib << " without using it";
 }
 
 TEST(Frontend, ImportOfAnInstalledPackIsSuccessAndSaysSo) {
@@ -261,6 +319,7 @@ TEST(TerminalText, ControlCharactersAreEscapedAndLettersKept) {
       {"x\u202egpj.mcpack", "x\\u202egpj.mcpack"},
       {"\u2066isolated\u2069 \u200f\u061c", "\\u2066isolated\\u2069 \\u200f\\u061c"},
       {"joiners stay: \u200d\u200c", "joiners stay: \u200d\u200c"},
+      {"not an escape: \\e[2J C:\\x1b", "not an escape: \\\\e[2J C:\\\\x1b"},
   };
   for (const auto& [in, expected] : cases) EXPECT_EQ(Engine::EscapeForTerminal(in), expected);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -229,6 +230,9 @@ TEST_F(PackCommandsTest, ConfigGameDirIsUsedByThePackCommandsAndGameDirWinsOverI
   Outcome bad = run({"config", "game-dir", (tmp_.Path() / "nowhere").string(), data});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "quillfen: The folder " + (tmp_.Path() / "nowhere").string() + " does not exist\n");
+  QfTest::WriteBytes(tmp_.Path() / "a file", "x");
+  EXPECT_EQ(run({"config", "game-dir", (tmp_.Path() / "a file").string(), data}).err,
+            "quillfen: " + (tmp_.Path() / "a file").string() + " is not a folder\n");
   EXPECT_EQ(run({"config", "game-dir", data}).out, game_.string() + "\n") << "a refused choice keeps the old one";
 
   EXPECT_EQ(run({"config", "--unset", "game-dir", data}).status, 0);
@@ -368,22 +372,31 @@ TEST_F(PackCommandsTest, APackAndAWorldOfOneNameAreToldApartByWhatEachCommandTak
   EXPECT_TRUE(fs::exists(game_ / "minecraftWorlds/Solo Colours/levelname.txt"));
 }
 
-TEST_F(PackCommandsTest, RemoveAndEnableQueueBehindAnImportInTheSameFolder) {
+TEST_F(PackCommandsTest, RemoveEnableAndListQueueBehindAnImportInTheSameFolder) {
   const auto before = Snapshot();
   std::optional<Engine::GameFolderLock> import(std::in_place, game_);  // held as a running import holds it
   ASSERT_EQ(import->Error(), 0);
-  Outcome removed, enabled;
+  Outcome removed, enabled, listed;
+  std::atomic<bool> listDone{false};
   std::thread remover([&] { removed = Command({"remove", "Solo"}); });
   std::thread enabler([&] { enabled = Command({"enable", "--world", "My World", "Lanterns BP"}); });
-  for (int i = 0; i < 1000 && WaitersOn(game_) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(WaitersOn(game_), 2) << "both wait for the game folder's lock";
+  // A list in the middle of a change could show half of it.
+  std::thread lister([&] {
+    listed = Command({"list"});
+    listDone = true;
+  });
+  for (int i = 0; i < 1000 && WaitersOn(game_) < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(WaitersOn(game_), 3) << "all three wait for the game folder's lock";
   EXPECT_EQ(Snapshot(), before) << "nothing changes while the import runs";
+  EXPECT_FALSE(listDone) << "list waits for the change to finish";
   import.reset();
   remover.join();
   enabler.join();
+  lister.join();
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(enabled.status, 0) << enabled.err;
-  for (const Outcome* o : {&removed, &enabled})
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  for (const Outcome* o : {&removed, &enabled, &listed})
     EXPECT_EQ(o->err, "quillfen: waiting for an import or another change in " + game_.string() + " to finish\n");
   EXPECT_FALSE(fs::exists(game_ / "resource_packs/Solo"));
   EXPECT_THAT(ListFile("world_resource_packs.json").dump(), HasSubstr(kRp));
@@ -555,6 +568,29 @@ TEST(ImportOutcome, LargePacksShowAProgressLineAndNotifyShowsOneLinePerFile) {
   EXPECT_THAT(body[0], ::testing::StartsWith("big.mcpack: Installed \"Big\""));
   EXPECT_THAT(body[1], ::testing::StartsWith("small.mcpack: Installed \"Small\""));
   EXPECT_THAT(body[2], ::testing::StartsWith("a &lt;b&gt; &amp; c\xEF\xBF\xBD.mcpack: not imported: "));
+}
+
+// TERM=dumb: a terminal that shows "\r" and escapes as they are gets whole lines instead.
+TEST(ImportOutcome, WhereTheTerminalCannotRedrawProgressComesAsPlainLines) {
+  QfTest::TempDir tmp;
+  Engine::GamePluginSettings settings;
+  settings.gameDir = tmp.Path() / "com.mojang";
+  fs::create_directories(settings.gameDir);
+  QfTest::ManifestFields f;
+  f.name = "Big";
+  std::string noise(6u << 20, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  QfTest::ZipOptions stored;
+  stored.store = true;
+  const fs::path big = tmp.Path() / "big.mcpack";
+  QfTest::WriteBytes(big, QfTest::MakeZip({{"manifest.json", QfTest::Manifest(f)}, {"noise.bin", noise}}, stored));
+  ImportCommandOptions options;
+  options.progress = true;
+  options.plainProgress = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImportCommand({big.string()}, settings, out, err, options), 0);
+  EXPECT_THAT(err.str(), ::testing::MatchesRegex("(Importing big\\.mcpack: [^\r\x1b\n]*\n)+"));
+  EXPECT_THAT(out.str(), ::testing::StartsWith(big.string() + ": Installed \"Big\""));
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 class CoreTest : public ::testing::Test {
  protected:
-  CoreTest() { Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr); }
-  ~CoreTest() override { Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr); }
   Engine::LogCapture log;
   Engine::Host host;
 };

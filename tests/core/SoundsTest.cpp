@@ -9,7 +9,6 @@ namespace {
 class SoundsTest : public CoreTest {
  protected:
   SoundsTest() { Engine::PreferenceStore::SetShared(&prefs); }
-  ~SoundsTest() override { Engine::PreferenceStore::SetShared(nullptr); }
   Engine::PreferenceStore prefs;  // memory only
 };
 }  // namespace

@@ -36,9 +36,6 @@ const char* kPopupScene = R"({
 
 class LanguagePopupTest : public LocalizationTest {
  protected:
-  LanguagePopupTest() { LanguagePopup::OnLanguageChanged.RemoveAllListeners(); }
-  ~LanguagePopupTest() override { LanguagePopup::OnLanguageChanged.RemoveAllListeners(); }
-
   // Loads the phrase table and the screen, registers the services, and runs the first frame.
   void Open(const char* phrases = kTestPhrases) {
     LoadPhrases(phrases);
@@ -146,15 +143,21 @@ TEST_F(LanguagePopupTest, TwoTapsWithinAThirtiethOfASecondNotifyTwice) {
   EXPECT_EQ(notifications[1].substr(0, 10), "Indonesian");
 }
 
-TEST_F(LanguagePopupTest, HidingTheScreenFirstDropsTheNotificationButNotTheSwitch) {
+// OK before the notification's delay is over closes the popup, which would drop it: the screens
+// would stay in the old language. The pending notification is raised as the popup closes, once.
+TEST_F(LanguagePopupTest, OkWithinAThirtiethOfASecondRaisesThePendingNotificationAsThePopupCloses) {
   Open();
   Tap("ruButton");
+  const uint64_t tapped = Engine::Time::frameCount();
   Tap("okButton");
   EXPECT_EQ(services.windows->calls, (std::vector<std::string>{"HideLanguageScreen"}));
   EXPECT_EQ(services.sounds->clicks, 1);  // OK plays no click
+  EXPECT_EQ(notifications, (std::vector<std::string>{"Russian at frame " + std::to_string(tapped)}));
   host->RunFor(0.5);
-  EXPECT_TRUE(notifications.empty());
+  EXPECT_EQ(notifications.size(), 1u) << "the delayed one does not come again";
   EXPECT_EQ(Engine::PhraseTable::Shared().CurrentLanguage(), "Russian");
+  Tap("okButton");
+  EXPECT_EQ(notifications.size(), 1u) << "OK with nothing pending raises nothing";
 }
 
 TEST_F(LanguagePopupTest, ALanguageNameOutsideTheThreeLeavesTheCheckMarksAsAuthored) {

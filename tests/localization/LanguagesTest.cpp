@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Host.h"
 #include "platform/phrases/PhraseTable.h"
 
 using namespace Language;
 
 TEST(Languages, InterfaceLanguagesAreThePhraseTableColumnsInOrder) {
+  Engine::Host host;
   Engine::PhraseTable table;
   std::string error;
   ASSERT_TRUE(table.LoadFile(QF_SOURCE_DIR "/assets/phrases.csv", &error)) << error;

@@ -30,29 +30,17 @@ inline const char* kTestPhrases =
 
 class LocalizationTest : public ::testing::Test {
  protected:
-  LocalizationTest() {
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
-    Engine::PreferenceStore::SetShared(&prefs);
-    Engine::Application::Facts().systemLanguage = Engine::SystemLanguage::English;
-    Engine::PhraseTable::Shared().Clear();
-    Engine::PhraseTable::Shared().SetSettings({});
-    Engine::UiFonts::SetMetrics(std::make_shared<Engine::FixedFontMetrics>());
-    host = std::make_unique<Engine::Host>();
-    canvas = Engine::GameObject::Create("Canvas");
-    canvas->AddComponent<Engine::Canvas>();
-  }
+  LocalizationTest() { UseFrameStep(1.0 / 60.0); }
   ~LocalizationTest() override {
     host.reset();  // components let go of their listeners first
-    Engine::PhraseTable::Shared().Clear();
-    Engine::UiFonts::SetMetrics(nullptr);
-    Engine::PreferenceStore::SetShared(nullptr);
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
   }
 
-  // Starts again on a host whose virtual clock steps by `seconds` a frame.
+  // Starts again on a fresh host whose virtual clock steps by `seconds` a frame.
   void UseFrameStep(double seconds) {
     host.reset();
     host = std::make_unique<Engine::Host>(std::make_unique<Engine::VirtualClock>(seconds));
+    Engine::PreferenceStore::SetShared(&prefs);
+    Engine::UiFonts::SetMetrics(std::make_shared<Engine::FixedFontMetrics>());
     canvas = Engine::GameObject::Create("Canvas");
     canvas->AddComponent<Engine::Canvas>();
   }

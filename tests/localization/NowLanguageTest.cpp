@@ -17,6 +17,7 @@ TEST_F(LocalizationTest, NowLanguageFirstRunFollowsTheDeviceWhenSupported) {
   for (const auto& c : cases) {
     prefs.DeleteAll();
     Engine::Host fresh;  // a fresh process: the language is chosen again
+    Engine::PreferenceStore::SetShared(&prefs);
     Engine::Application::Facts().systemLanguage = c.device;
     EXPECT_EQ(NowLanguage::Instance().Language(), c.expected) << Engine::SystemLanguageName(c.device);
     // Stored as soon as it is made, not at the next change.
@@ -38,12 +39,14 @@ TEST_F(LocalizationTest, NowLanguageStartsFromTheStoredValueWhateverTheDevice) {
   Engine::Application::Facts().systemLanguage = SystemLanguage::Indonesian;
   for (const auto& c : cases) {
     Engine::Host fresh;  // a fresh process: the language is chosen again
+    Engine::PreferenceStore::SetShared(&prefs);
     prefs.SetInt("Language", c.stored);
     EXPECT_EQ(NowLanguage::Instance().Language(), c.expected) << c.name;
     EXPECT_EQ(prefs.GetInt("Language"), static_cast<int>(c.expected)) << c.name;  // written back
   }
   // A value of the wrong type counts as unsupported, not as missing.
   Engine::Host fresh;
+  Engine::PreferenceStore::SetShared(&prefs);
   prefs.SetString("Language", "Russian");
   EXPECT_EQ(NowLanguage::Instance().Language(), SystemLanguage::English);
 }

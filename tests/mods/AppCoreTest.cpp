@@ -17,11 +17,9 @@ class AppCoreTest : public QfTest::PluginTest {
   void SetUp() override {
     PluginTest::SetUp();
     Quillfen::IModInstaller::SetFinder([] { return Quillfen::MinecraftPlugin::Instance(); });
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
     registry.Register<AppCore>();
   }
   void TearDown() override {
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
     PluginTest::TearDown();
   }
   // Loads an AppCore with two mods and registers the fakes as the bootstrapper would.
@@ -53,6 +51,7 @@ TEST_F(AppCoreTest, SoundSettingFromThePreference) {
   };
   for (Case c : {Case{nullptr, true}, Case{"1", true}, Case{"0", false}, Case{"7", false}}) {
     Engine::Host h;
+    Engine::PreferenceStore::SetShared(&prefs);
     prefs.DeleteAll();
     if (c.stored) prefs.SetInt("sound", std::stoi(c.stored));
     Engine::GameObject::Create("core")->AddComponent<AppCore>();

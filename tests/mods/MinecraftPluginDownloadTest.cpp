@@ -1,7 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +6,7 @@
 #include <httplib.h>
 
 #include "PluginFixture.h"
+#include "platform/net/LoopbackServer.h"
 #include "platform/host/Clock.h"
 
 // The Debian cpp-httplib library is not built for ThreadSanitizer: the synchronisation inside its
@@ -76,7 +73,6 @@ class MinecraftPluginDownloadTest : public PluginTest {
     server.Start();
     java.pluginCalls.clear();
   }
-  ~MinecraftPluginDownloadTest() override { Engine::HttpClient::SetShared(nullptr); }
 
   // Frames until the download has reported its end (bounded, in case it never does).
   void RunUntilCompleted() {
@@ -135,16 +131,7 @@ TEST_F(MinecraftPluginDownloadTest, AFailedDownloadWritesNothingAndAppliesNothin
     std::size_t bodyLimit;
     const char* logged;
   };
-  // A port nobody listens on.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/mod";
+  const std::string refused = RefusedLoopbackUrl("/mod");
 
   const Case cases[] = {
       {"protocol error", server.Url("/missing"), 0, "404"},
@@ -197,11 +184,10 @@ TEST_F(MinecraftPluginDownloadTest, ProgressIsReportedAtMostEveryTenthOfASecond)
                              });
   });
   slow.Start();
+  Engine::Host realHost(std::make_unique<Engine::RealClock>());
+  Prepare(realHost);
   Engine::HttpClient slowClient;
   Engine::HttpClient::SetShared(&slowClient);
-
-  Engine::Host realHost(std::make_unique<Engine::RealClock>());
-  realHost.AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::Shared().Step(); });
   MinecraftPlugin* realPlugin = MinecraftPlugin::Instance();
   realPlugin->OnDownloadProgress.AddListener([this](float p) {
     progress.push_back(p);

@@ -129,18 +129,21 @@ class PluginTest : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "assets" / "addons");
+    Prepare(host);
+    baselineHandles = Engine::Jni::JavaRuntime::LiveHandles();
+  }
+  // The folders, preferences, Java side and HTTP stepping of the test, on `h` (the current host).
+  void Prepare(Engine::Host& h) {
     auto& facts = Engine::Application::Facts();
     facts.persistentDataPath = (root / "data").string();
     facts.assetsPath = (root / "assets").string();
     facts.identifier = "org.example.installer";
     Engine::PreferenceStore::SetShared(&prefs);
     java.Register();
-    host.AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::Shared().Step(); });
-    baselineHandles = Engine::Jni::JavaRuntime::LiveHandles();
+    h.AddStage(Engine::FrameStage::Input, "HttpClient.Step", [] { Engine::HttpClient::Shared().Step(); });
   }
   ~PluginTest() override {
     java.callbacks.clear();
-    Engine::PreferenceStore::SetShared(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);
   }

@@ -13,12 +13,10 @@ class LoadingTextAnimatorTest : public LoaderTest {
  protected:
   LoadingTextAnimatorTest() {
     auto& table = Engine::PhraseTable::Shared();
-    table.Clear();
     table.SetSettings({.rememberLanguage = false, .startInDeviceLanguage = false});
     EXPECT_TRUE(table.LoadText("key,English,Russian,Indonesian\nsaving,Saving,Сохранение,Menyimpan\n", "phrases.csv"));
     table.SetCurrentLanguage("English");
   }
-  ~LoadingTextAnimatorTest() override { Engine::PhraseTable::Shared().Clear(); }
 
   void Make(const std::string& key, float delay, bool active = true) {
     Load(R"({"name": "status", "active": )" + std::string(active ? "true" : "false") +

@@ -31,7 +31,7 @@
 #include "app/AppRuntime.h"
 #include "core/AppCore.h"
 #include "mods/MinecraftPlugin.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/host/Application.h"
 #include "platform/host/Log.h"
 #include "platform/widgets/EventSystem.h"
@@ -188,8 +188,8 @@ class Monkey {
     const Engine::FocusNavigator* focus = Engine::FocusNavigator::Find(host_);
     if (!focus) return {};
     if (focus->RingVisible()) {
-      Engine::Selectable* s = focus->focused();
-      if (!focus->CanFocus(s)) return "the focus ring is on " + s->gameObject()->Path() + ", which a key cannot use now";
+      const Engine::FocusStop stop = focus->Focused();
+      if (!focus->CanFocus(stop)) return "the focus ring is on " + stop.object()->Path() + ", which a key cannot use now";
     }
     // Keys pressed, a screen in front that takes input and has controls: the ring must be there.
     const bool ringMissing = focus->KeyboardInUse() && !focus->RingVisible() && inputTaken &&

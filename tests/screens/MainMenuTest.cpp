@@ -1,4 +1,5 @@
 #include "ScreensFixture.h"
+#include "packs/IPackWindows.h"
 #include "screens/MainMenu.h"
 
 namespace {
@@ -6,14 +7,33 @@ namespace {
 using QfScreens::ButtonObject;
 using QfScreens::Calls;
 
+// The pack screens' navigation, writing its calls into the test's list.
+class RecordingPackWindows : public Engine::Behaviour, public Quillfen::IPackWindows {
+ public:
+  static void Describe(Engine::FieldBuilder<RecordingPackWindows>&) {}
+  void ShowMyPacksScreen() override { calls->push_back("ShowMyPacksScreen"); }
+  void MyPacksScreenShown() override {}
+  void HideMyPacksScreen() override {}
+  void ShowPackDetailsScreen(const Quillfen::PackRow&, const std::vector<Quillfen::PackWorld>&) override {}
+  void HidePackDetailsScreen() override {}
+  void ShowConfirmPopup(const std::string&, Callback) override {}
+  void HideConfirmPopup() override {}
+  void ShowWorldPickerPopup(const std::vector<Quillfen::PackWorld>&, std::function<void(const std::string&)>) override {}
+  void HideWorldPickerPopup() override {}
+  void ShowResultPopup(bool, const std::string&) override {}
+  void HideResultPopup() override {}
+  Calls* calls = nullptr;
+};
+
 std::string MenuScene(bool toggleAuthoredOn) {
   return R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "menu", "components": [{"type": "MainMenu", "withAnimation": true, "animationElements": ["menu/move"],
           "toModDescriptions": "menu/mods", "manualBtn": "menu/manual", "languageBtn": "menu/language",
           "soundBtn": "menu/sound", "privacyBtn": "menu/privacy",
-          "ruLangImage": "menu/ru", "enLangImage": "menu/en", "idLangImage": "menu/id"}],
+          "ruLangImage": "menu/ru", "enLangImage": "menu/en", "idLangImage": "menu/id", "myPacksBtn": "menu/packs"},
+          {"type": "RecordingPackWindows"}],
        "children": [)" + ButtonObject("mods") + ", " + ButtonObject("manual") + ", " + ButtonObject("language") + ", " +
-         ButtonObject("privacy") + R"(,
+         ButtonObject("privacy") + ", " + ButtonObject("packs") + R"(,
          {"name": "sound", "components": [{"type": "Image"}, {"type": "Toggle", "isOn": )" + (toggleAuthoredOn ? "true" : "false") + R"(}]},
          {"name": "ru", "components": [{"type": "Image"}]},
          {"name": "en", "components": [{"type": "Image"}]},
@@ -27,7 +47,9 @@ class MainMenuTest : public QfScreens::ScreensTest {
  protected:
   void StartMenu(bool soundOn, bool toggleAuthoredOn) {
     Quillfen::SoundsManager::IsSoundOn(soundOn);
+    registry.Register<RecordingPackWindows>();
     Start(MenuScene(toggleAuthoredOn));
+    Get<RecordingPackWindows>("menu")->calls = &calls;
   }
   std::string ShownPicture() {
     std::string shown;
@@ -46,19 +68,20 @@ TEST_F(MainMenuTest, EachButtonClicksThenAsksForItsScreen) {
   Click("menu/manual");
   Click("menu/language");
   Click("menu/privacy");
+  Click("menu/packs");
   EXPECT_EQ(calls, (Calls{"click", "ShowWatchAdPopup", "click", "ShowHelpScreen", "click", "ShowLanguageScreen", "click",
-                          "ShowPolicyScreen"}));
+                          "ShowPolicyScreen", "click", "ShowMyPacksScreen"}));
 }
 
 TEST_F(MainMenuTest, ButtonsIgnoreTwoFingerTapsAndTapsDuringTheEntrance) {
   StartMenu(true, true);
   Fingers(2);
-  for (const char* b : {"menu/mods", "menu/manual", "menu/language", "menu/privacy"}) Click(b);
+  for (const char* b : {"menu/mods", "menu/manual", "menu/language", "menu/privacy", "menu/packs"}) Click(b);
   EXPECT_TRUE(calls.empty());
   Fingers(1);
   Get<BasePopup>("menu")->Show();
   host.RunFor(0.3);
-  for (const char* b : {"menu/mods", "menu/manual", "menu/language", "menu/privacy"}) Click(b);
+  for (const char* b : {"menu/mods", "menu/manual", "menu/language", "menu/privacy", "menu/packs"}) Click(b);
   EXPECT_TRUE(calls.empty());
   host.RunFor(0.3);
   Click("menu/manual");

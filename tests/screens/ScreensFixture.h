@@ -53,21 +53,15 @@ class ScreensTest : public UiAppTest {
     Engine::PreferenceStore::SetShared(&prefs);
     Quillfen::SoundsManager::IsSoundOn(true);
     Engine::PhraseTable& table = Engine::PhraseTable::Shared();
-    table.Clear();
     table.SetSettings({.rememberLanguage = false, .preferenceKey = "phrases.currentLanguage", .startInDeviceLanguage = false,
                        .startLanguage = "English"});
     Quillfen::RegisterCoreComponents(registry);
     Quillfen::RegisterScreenComponents(registry);
     Quillfen::RegisterModScreenComponents(registry);
-    Engine::Input::State() = {};
   }
   ~ScreensTest() override {
     // Errors a test expects are cleared by it; any other fails the test.
     for (const std::string& line : log.Messages(Engine::LogLevel::Error)) ADD_FAILURE() << "error logged: " << line;
-    Engine::Input::State() = {};
-    Language::LanguagePopup::OnLanguageChanged.RemoveAllListeners();
-    Engine::PhraseTable::Shared().Clear();
-    Engine::PreferenceStore::SetShared(nullptr);
   }
 
   void LoadPhrases() {

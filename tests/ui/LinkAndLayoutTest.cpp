@@ -43,7 +43,6 @@ class LinkTest : public UiAppTest {
     Load(kLinks);
     host.RunFrame();
   }
-  void TearDown() override { Engine::Application::Facts().urlOpener = nullptr; }
   // Clicks at a screen point (y-up) on the object, as the event system would.
   template <class Checker>
   void ClickAt(const std::string& path, Engine::Vector2 point) {
@@ -69,6 +68,23 @@ TEST_F(LinkTest, MultipleTargetsUseTheFirstEntryAndIgnoreUnknownIds) {
   ClickAt<MultipleLinkChecker>("multi", {220, 20});  // zz: not in the table
   EXPECT_EQ(opener->opened,
             (std::vector<std::string>{"mailto:a%20b@example.org?subject=&body=", "https://example.org/b"}));
+}
+
+// One tap, one navigation: a double tap opens the browser once; another link, or the same one a
+// moment later, opens again.
+TEST_F(LinkTest, TwoTapsOneFrameApartOpenTheLinkOnce) {
+  ClickAt<LinkChecker>("single", {320, 1920 - 20});
+  host.RunFrame();
+  ClickAt<LinkChecker>("single", {320, 1920 - 20});
+  ClickAt<MultipleLinkChecker>("multi", {120, 20});
+  host.RunFrame();
+  ClickAt<MultipleLinkChecker>("multi", {120, 20});
+  ClickAt<LinkChecker>("single", {150, 1920 - 20});  // another link of the same text
+  EXPECT_EQ(opener->opened, (std::vector<std::string>{"help@example.org", "https://example.org/b",
+                                                      "mailto:help@example.org?subject=&body="}));
+  host.RunFor(1);
+  ClickAt<LinkChecker>("single", {320, 1920 - 20});
+  EXPECT_EQ(opener->opened.size(), 4u) << "a tap a second later is a new navigation";
 }
 
 TEST(Mailto, EncodesWhatCouldAddHeaderFields) {

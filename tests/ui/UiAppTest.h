@@ -32,7 +32,6 @@ class UiAppTest : public ::testing::Test {
   using Locator = Packages::ServiceLocator::ServiceLocatorManager;
 
   UiAppTest() {
-    Locator::Instance(nullptr);
     auto& facts = Engine::Application::Facts();
     facts.screenWidth = 1080;
     facts.screenHeight = 1920;
@@ -41,11 +40,6 @@ class UiAppTest : public ::testing::Test {
     Engine::RegisterWidgetComponents(registry);
     Quillfen::RegisterUiComponents(registry);
   }
-  ~UiAppTest() override {
-    Engine::UiFonts::SetMetrics(nullptr);
-    Locator::Instance(nullptr);
-  }
-
   // Loads `objects` (the members of "objects") and registers the services as the app does
   // after load; a TweenController object is added to the scene.
   void Load(const std::string& objects) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "app/packcommands/PackCommandSupport.h"
 #include "platform/text/TerminalText.h"
 
 namespace {
@@ -49,6 +50,7 @@ int RunDoctorCommand(const Engine::GamePluginSettings& settings, const std::vect
                      std::ostream& out, std::ostream& err, const Engine::DoctorOptions& given) {
   Engine::DoctorOptions options = given;
   if (!options.gameVersion) options.gameVersion = settings.gameVersion;
+  SettleBeforeReading(settings.gameDir, err);
   const Engine::DoctorReport report = Engine::Diagnose(settings.gameDir, options);
 
   // The entries asked about, each once, in the listing's order; all of them without queries.

@@ -24,32 +24,35 @@ namespace fs = std::filesystem;
 // Smaller files import in well under a second; a line for them would only flicker.
 constexpr std::uint64_t kProgressFromBytes = 4u << 20;
 
-// "\rImporting NAME: 12.3 MB written", redrawn at most ten times a second; the importer may
-// call from its worker threads.
+// "\rImporting NAME: 12.3 MB written", redrawn at most ten times a second, or written as plain
+// lines once a second where the terminal cannot redraw; the importer may call from its worker
+// threads.
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& err, std::string name) : err_(err), name_(std::move(name)) {}
+  ProgressLine(std::ostream& err, std::string name, bool plain) : err_(err), name_(std::move(name)), plain_(plain) {}
   ~ProgressLine() { Clear(); }
   void Update(const ImportProgress& p) {
     std::lock_guard lock(mutex_);
     auto now = std::chrono::steady_clock::now();
-    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+    if (shown_ && now - last_ < std::chrono::milliseconds(plain_ ? 1000 : 100)) return;
     last_ = now;
     shown_ = true;
-    std::string line = fmt::format("\r\x1b[KImporting {}: {:.1f} MB", name_, static_cast<double>(p.bytesDone) / 1e6);
+    std::string line = fmt::format("{}Importing {}: {:.1f} MB", plain_ ? "" : "\r\x1b[K", name_,
+                                   static_cast<double>(p.bytesDone) / 1e6);
     if (p.bytesTotal >= p.bytesDone && p.bytesTotal > 0)
       line += fmt::format(" of {:.1f} MB ({}%)", static_cast<double>(p.bytesTotal) / 1e6, p.bytesDone * 100 / p.bytesTotal);
-    err_ << line << std::flush;
+    err_ << line << (plain_ ? "\n" : "") << std::flush;
   }
   void Clear() {
     std::lock_guard lock(mutex_);
-    if (shown_) err_ << "\r\x1b[K" << std::flush;
+    if (shown_ && !plain_) err_ << "\r\x1b[K" << std::flush;
     shown_ = false;
   }
 
  private:
   std::ostream& err_;
   std::string name_;
+  const bool plain_;
   std::mutex mutex_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point last_;
@@ -87,6 +90,8 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
 
   // One set: a pack's dependency may come from any of the files, and they go in together.
   std::vector<fs::path> paths(files.begin(), files.end());
+  std::vector<bool> large;
+  for (const std::string& file : files) large.push_back(options.progress && SizeOf(file) >= kProgressFromBytes);
   std::unique_ptr<ProgressLine> progress;
   std::size_t shownFile = files.size();
   ImportOptions importOptions;
@@ -94,10 +99,11 @@ int RunImportCommand(const std::vector<std::string>& files, const GamePluginSett
   importOptions.nameEncoding = options.nameEncoding;
   if (options.progress)
     importOptions.progress = [&](const ImportProgress& p) {
-      if (p.file >= files.size() || SizeOf(files[p.file]) < kProgressFromBytes) return;
+      if (p.file >= files.size() || !large[p.file]) return;
       if (p.file != shownFile) {
         progress.reset();
-        progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(files[p.file]).filename().string()));
+        progress = std::make_unique<ProgressLine>(err, EscapeForTerminal(fs::path(files[p.file]).filename().string()),
+                                                  options.plainProgress);
         shownFile = p.file;
       }
       progress->Update(p);

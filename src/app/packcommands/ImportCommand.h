@@ -21,6 +21,8 @@ struct ImportCommandOptions {
   bool dryRun = false;    // check: say what would happen, write nothing to the game's folder
   bool notify = false;    // also show the outcome in a desktop message
   bool progress = false;  // a progress line on `err` (meant for a terminal) for large files
+  // The terminal cannot redraw a line (TERM=dumb): progress comes as plain lines, one a second.
+  bool plainProgress = false;
   // No folder was given: a missing one is reported with every place the default was looked for.
   bool gameDirDefaulted = false;
   std::string nameEncoding;  // of unmarked zip names; chosen per archive when empty

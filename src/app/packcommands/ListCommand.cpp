@@ -30,8 +30,7 @@ std::string Note(const Engine::InstalledEntry& e) {
 
 int RunListCommand(const Engine::GamePluginSettings& settings, bool json, std::ostream& out, std::ostream& err,
                    const Engine::InventoryOptions& how) {
-  if (!Engine::SettleGameFolder(settings.gameDir, WaitingNotice(err, "quillfen", settings.gameDir)))
-    Engine::Log::Warning("Could not lock " + settings.gameDir.string() + ": " + std::strerror(errno));
+  SettleBeforeReading(settings.gameDir, err);
   std::vector<Engine::InstalledEntry> all = Engine::ListInstalled(settings.gameDir, how);
   if (json) {
     nlohmann::json packs = nlohmann::json::array();

@@ -1,9 +1,13 @@
 #include "app/packcommands/PackCommandSupport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "platform/gameplugin/DesktopNotice.h"
+#include "platform/gameplugin/GameFolderCommit.h"
 #include "platform/gameplugin/GameFolders.h"
+#include "platform/host/Log.h"
 #include "platform/text/TerminalText.h"
 
 bool GameFolderReady(const std::filesystem::path& gameDir, bool defaulted, std::ostream& err, bool notify) {
@@ -21,4 +25,9 @@ std::function<void()> WaitingNotice(std::ostream& err, const std::string& prefix
         << Engine::EscapeForTerminal("waiting for an import or another change in " + gameDir.string() + " to finish")
         << std::endl;
   };
+}
+
+void SettleBeforeReading(const std::filesystem::path& gameDir, std::ostream& err) {
+  if (!Engine::SettleGameFolder(gameDir, WaitingNotice(err, "quillfen", gameDir)))
+    Engine::Log::Warning("Could not lock " + gameDir.string() + ": " + std::strerror(errno));
 }

@@ -15,3 +15,9 @@ bool GameFolderReady(const std::filesystem::path& gameDir, bool defaulted, std::
 // The callback for a plugin call that may wait for the game folder's lock: writes
 // "PREFIX: waiting for an import or another change in DIR to finish" on `err`.
 std::function<void()> WaitingNotice(std::ostream& err, const std::string& prefix, const std::filesystem::path& gameDir);
+
+// For the commands that only read the game's folder (list, doctor): waits for a change running
+// there (saying so on `err`) and completes or takes back one that a killed process left, so what
+// they show is never half of a change. A folder that cannot be locked is read as it is, with a
+// warning in the log.
+void SettleBeforeReading(const std::filesystem::path& gameDir, std::ostream& err);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "app/Frontend.h"
 #include "app/packcommands/ChangeCommands.h"
 #include "app/packcommands/CompleteCommand.h"
@@ -30,6 +33,8 @@ int RunPackCommand(const CommandLine& options, std::ostream& out, std::ostream& 
     import.dryRun = options.mode == Mode::Check;
     import.notify = options.notify;
     import.progress = ::isatty(STDERR_FILENO) == 1;
+    const char* term = std::getenv("TERM");
+    import.plainProgress = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
     import.gameDirDefaulted = defaulted;
     import.nameEncoding = options.nameEncoding;
     return RunImportCommand(options.operands, settings, out, err, import);

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/PerHost.h"
+
 namespace Quillfen {
 
 class IModInstaller {
@@ -18,11 +20,15 @@ class IModInstaller {
   virtual void SetCallbacks(std::function<void()> OnSuccess, std::function<void(std::string)> OnError) = 0;
 
   // The installer, or null when there is none (never set, or gone).
-  static IModInstaller* Find() { return finder_ ? finder_() : nullptr; }
-  static void SetFinder(Finder finder) { finder_ = std::move(finder); }
+  static IModInstaller* Find() {
+    const Finder* finder = finder_.Find();
+    return finder && *finder ? (*finder)() : nullptr;
+  }
+  // For the current host.
+  static void SetFinder(Finder finder) { *finder_ = std::move(finder); }
 
  private:
-  static inline Finder finder_;
+  static inline Engine::PerHost<Finder> finder_;
 };
 
 }  // namespace Quillfen

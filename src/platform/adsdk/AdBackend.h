@@ -1,7 +1,7 @@
 // What an ad network does for the AdKit SDK, so that a network is a backend behind the SDK's
 // classes: the classes (BannerView, InterstitialAd, RewardedAd, NativeAdLoader) keep each
 // format's state, threading and events, and a backend only loads, shows and destroys, reporting
-// back through AdEvents. TestAdNetwork.h is the built-in backend; AdSdkRuntime.h installs one.
+// back through AdEvents. testnetwork/TestAdNetwork.h is the built-in one; the app installs one (AdSdkRuntime.h).
 //
 // Threads: the SDK calls a backend on the main thread. A backend may report on any thread, at
 // once inside the call or later; the SDK hands every event on to its delivery thread itself.

@@ -1,7 +1,7 @@
 // The AdKit SDK (the first ad network): initialization with a completion, and a queue that runs
 // actions on the main thread. Its ad formats are BannerView, InterstitialAd, RewardedAd and
-// NativeAdLoader; all answer through the network installed for the host (AdSdkRuntime.h; the
-// built-in test network, TestAdNetwork.h, unless told otherwise).
+// NativeAdLoader; all answer through the network the app installed for the host
+// (AdSdkRuntime.h).
 //
 // Threads: call everything from the main thread, except RunOnMainThread (any thread). Every
 // completion and event of AdKit is delivered on the SDK's delivery thread: a handler that touches

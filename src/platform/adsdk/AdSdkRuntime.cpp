@@ -1,6 +1,6 @@
 #include "platform/adsdk/AdSdkRuntime.h"
 
-#include "platform/adsdk/TestAdNetwork.h"
+#include "platform/host/Exceptions.h"
 #include "platform/host/PerHost.h"
 
 namespace Engine {
@@ -23,8 +23,7 @@ AdSdkRuntime& AdSdkRuntime::Install(Host& host, std::shared_ptr<AdKitBackend> ad
 
 AdSdkRuntime& AdSdkRuntime::Current() {
   if (AdSdkRuntime* runtime = Existing()) return *runtime;
-  auto network = std::make_shared<TestAdNetwork>();
-  return Install(Host::Current(), network, network);
+  throw InvalidOperationException("No ad network serves this host: install one (AdSdkRuntime::Install) first");
 }
 
 AdSdkRuntime* AdSdkRuntime::Existing() {

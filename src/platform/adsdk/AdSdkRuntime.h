@@ -1,7 +1,7 @@
 // The ad SDKs' state on one host: the backends that answer (AdBackend.h, VideoAdsBackend.h), the
 // delivery thread on which every SDK event is raised, the SDKs' own bookkeeping and the record
-// of what they were asked to do. It is made on first use for the current host, with the built-in
-// test network as both backends unless others were installed, and it goes with its host (after
+// of what they were asked to do. The app's composition installs it with the backends it chose
+// (the built-in test network is one, in testnetwork/); it goes with its host (after
 // its objects and the app's per-host state: its delivery thread is joined and undelivered events
 // are dropped), so a fresh host starts with fresh SDKs. Main thread only.
 //
@@ -37,7 +37,7 @@ struct AdNetworkRecord {
 
 class AdSdkRuntime : public std::enable_shared_from_this<AdSdkRuntime> {
  public:
-  // The current host's runtime, made on first use.
+  // The current host's runtime; throws InvalidOperationException when none was installed.
   static AdSdkRuntime& Current();
   // The current host's runtime, or null when it has none (yet); never makes one.
   static AdSdkRuntime* Existing();

@@ -1,7 +1,7 @@
 // The VideoAds SDK (the second ad network): initialize with a listener, load and show named
 // placements with listeners, a banner, and metadata (consent: category "gdpr" or "privacy" with
 // the entry "consent" = "true"/"false"). Everything answers through the network installed for the
-// host (VideoAdsBackend.h, AdSdkRuntime.h; the built-in test network unless told otherwise).
+// host (VideoAdsBackend.h, AdSdkRuntime.h: the backend the app installed).
 //
 // Threads: call everything from the main thread, with a host running. Listeners and banner
 // callbacks are called on the SDK's delivery thread; the app hands them to the main thread

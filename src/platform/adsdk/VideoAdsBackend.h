@@ -1,7 +1,7 @@
 // What an ad network does for the VideoAds SDK (VideoAds.h), so that a network is a backend: the
 // SDK keeps initialization, which placements are loaded, the one ad on screen, the metadata and
 // the banner's state, and raises every listener call on its delivery thread; a backend answers
-// loads and plays what it is asked to. TestAdNetwork.h is the built-in backend.
+// loads and plays what it is asked to. testnetwork/TestAdNetwork.h is the built-in one.
 //
 // Threads: the SDK calls a backend on the main thread; a backend may answer on any thread.
 #pragma once

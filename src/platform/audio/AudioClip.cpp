@@ -12,6 +12,8 @@ namespace Engine {
 namespace {
 
 std::map<std::string, std::weak_ptr<AudioClip>>& Cache() {
+  // Per process: clips are decoded for the process's one audio device; the cache holds them
+  // weakly, so what no host uses any more goes.
   static std::map<std::string, std::weak_ptr<AudioClip>> cache;
   return cache;
 }

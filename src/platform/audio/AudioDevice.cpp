@@ -19,7 +19,7 @@ struct DeviceState {
 };
 
 DeviceState& State() {
-  static DeviceState state;
+  static DeviceState state;  // per process: SDL's one audio device
   return state;
 }
 

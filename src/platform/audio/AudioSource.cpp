@@ -25,7 +25,7 @@ void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volume) {
   }
   if (mute_) return;
   ++oneShots_;
-  ++totalOneShots_;
+  ++*totalOneShots_;
   if (Application::isHeadless() || !AudioDevice::Open()) return;
   Mix_Chunk* chunk = c->Chunk();
   if (!chunk) return;

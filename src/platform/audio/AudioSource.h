@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/host/Component.h"
+#include "platform/host/PerHost.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace Engine {
@@ -31,16 +32,16 @@ class AudioSource : public Behaviour {
   const Owned<AudioClip>& clip() const { return clip_; }
   void SetClip(Owned<AudioClip> clip) { clip_ = std::move(clip); }
 
-  // One-shots this source has played, and all sources together since the process started.
+  // One-shots this source has played, and all sources of the current host together.
   long OneShotCount() const { return oneShots_; }
-  static long TotalOneShots() { return totalOneShots_; }
+  static long TotalOneShots() { return totalOneShots_.ValueOr(0); }
 
  private:
   Owned<AudioClip> clip_;
   float volume_ = 1;
   bool mute_ = false;
   long oneShots_ = 0;
-  static inline long totalOneShots_ = 0;
+  static inline PerHost<long> totalOneShots_;
 };
 
 // Registers AudioSource for scene files.

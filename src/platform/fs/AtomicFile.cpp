@@ -71,7 +71,7 @@ std::string TemporaryName(const std::string& path) {
 }
 
 WriteResult WriteTemporary(const std::string& path, std::string_view bytes, std::string& temporary,
-                           unsigned permissions) {
+                           unsigned permissions, bool sync) {
   WriteResult result;
   int fd = -1;
   // open with O_EXCL rather than mkstemp: the kernel applies the umask to `permissions`.
@@ -95,16 +95,16 @@ WriteResult WriteTemporary(const std::string& path, std::string_view bytes, std:
     return result;
   };
   if (!WriteAll(fd, bytes)) return fail("write", errno);
-  if (::fsync(fd) != 0) return fail("fsync", errno);
+  if (sync && ::fsync(fd) != 0) return fail("fsync", errno);
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail("close", errno);
   return result;
 }
 
-WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions) {
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions, bool sync) {
   std::string temporary;
-  WriteResult result = WriteTemporary(path, bytes, temporary, permissions);
+  WriteResult result = WriteTemporary(path, bytes, temporary, permissions, sync);
   if (!result.failedStep.empty()) return result;
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     result.failedStep = "rename";
@@ -113,6 +113,7 @@ WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigne
     return result;
   }
   result.replaced = true;
+  if (!sync) return result;
 
   // The new file is in place; the folder's fsync makes the rename itself durable.
   int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

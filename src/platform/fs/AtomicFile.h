@@ -30,13 +30,16 @@ struct WriteResult {
 };
 
 // `permissions` are those of a new file (the umask applies); 0600 keeps it to the user.
-WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions = 0666);
+// Without `sync` nothing waits for the disk: readers still see the old or the whole new file,
+// but after a power cut the file may be empty; for copies that are made afresh before each use.
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned permissions = 0666,
+                        bool sync = true);
 
 // The first half of ReplaceFile: the bytes in a new temporary beside `path`, synced and closed,
 // for a caller that renames it into place itself (with other files, in one change). On success
 // `temporary` names it; on failure nothing is left.
 WriteResult WriteTemporary(const std::string& path, std::string_view bytes, std::string& temporary,
-                           unsigned permissions = 0666);
+                           unsigned permissions = 0666, bool sync = true);
 
 // A name of the temporaries' form beside `path` that is free now.
 std::string TemporaryName(const std::string& path);

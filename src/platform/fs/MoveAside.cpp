@@ -50,18 +50,6 @@ int EmptyFolder(int dirFd) {
 
 }  // namespace
 
-fs::path MoveAside(const fs::path& folder) {
-  fs::path aside = MakeAsideFolder(folder.parent_path());
-  if (aside.empty()) return {};
-  if (::rename(folder.c_str(), (aside / "pack").c_str()) != 0) {
-    const int err = errno;
-    ::rmdir(aside.c_str());
-    errno = err;
-    return {};
-  }
-  return aside;
-}
-
 fs::path MakeAsideFolder(const fs::path& parent) {
   std::string aside = (parent / (std::string(kAsidePrefix) + "XXXXXX")).string();
   if (!::mkdtemp(aside.data())) return {};

@@ -1,15 +1,16 @@
-// Moving a folder out of sight in one step, for callers that delete it afterwards, and deleting
-// folder trees of any depth.
+// Moving a folder out of sight, for callers that delete it afterwards, and deleting folder trees
+// of any depth.
 //
-// MoveAside renames `folder` into a new hidden folder beside it (".quillfen-old-XXXXXX/pack"),
-// which the caller deletes; should the caller be killed first, whoever cleans the parent folder
-// recognises the name by kAsidePrefix. The hidden folder is made empty first and the folder
-// renamed into it, so no other name can be taken in between.
+// MakeAsideFolder makes a new empty hidden folder (".quillfen-old-XXXXXX") for a folder to be
+// renamed into as "pack" (by one change of the game's folder, GameFolderCommit); the folder is
+// made first, so no other name can be taken in between. Should the caller be killed before it
+// deletes it, whoever cleans the parent folder recognises the name by kAsidePrefix.
 //
 // Any thread; no state.
 //
-//   std::filesystem::path aside = Engine::Fs::MoveAside(packDir);
+//   std::filesystem::path aside = Engine::Fs::MakeAsideFolder(packDir.parent_path());
 //   if (aside.empty()) return Fail(std::strerror(errno));
+//   ... rename packDir to aside / "pack" ...
 //   Engine::Fs::RemoveTree(aside);
 #pragma once
 
@@ -20,12 +21,7 @@ namespace Engine::Fs {
 
 inline constexpr std::string_view kAsidePrefix = ".quillfen-old-";
 
-// Returns the hidden folder, which holds the moved folder as "pack", or an empty path with
-// errno set.
-std::filesystem::path MoveAside(const std::filesystem::path& folder);
-
-// A new empty hidden folder in `parent` of the same name form, for a caller that moves
-// something into it later; an empty path with errno set when it cannot be made.
+// A new empty hidden folder in `parent`; an empty path with errno set when it cannot be made.
 std::filesystem::path MakeAsideFolder(const std::filesystem::path& parent);
 
 // Removes a file, a link or a whole folder tree at any depth: folders are opened relative to

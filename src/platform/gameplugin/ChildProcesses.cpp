@@ -65,6 +65,7 @@ void LogOutput(const Child& child, bool failed) {
   }
 }
 
+// Per process: the children are this process's, whichever host started them.
 std::mutex mutex;
 std::vector<Child> children;  // guarded by mutex
 

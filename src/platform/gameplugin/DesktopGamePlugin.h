@@ -1,7 +1,9 @@
 // The desktop implementation of the app's game plugin: it imports add-on files into the game's
 // data folder and answers questions about installed applications.
 //
-// Methods are called on the main thread. ApplyMod runs the import on a worker thread and calls
+// Methods are called on the main thread. Init first completes or takes back a change of the game
+// folder that a killed import or command left (when no one else holds the folder's lock: whoever
+// does has done so already). ApplyMod runs the import on a worker thread and calls
 // exactly one of the callback's OnSuccess or OnError(message) from that worker thread; the
 // receiver hands it to the main thread itself. While an import is in flight an
 // OutsideWork::Token is held (from before the worker starts until after the callback returns),

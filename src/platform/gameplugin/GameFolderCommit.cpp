@@ -247,13 +247,17 @@ int Backward(const Move& m, State state) {
   return RenameFree(m.aside, m.to);
 }
 
-// Takes back, last first, every move that was made; logs what it cannot.
-void Undo(const std::vector<Move>& moves, std::size_t count) {
+// Takes back, last first, every move that was made; logs what it cannot, and says whether all went.
+bool Undo(const std::vector<Move>& moves, std::size_t count) {
+  bool all = true;
   for (std::size_t i = count; i-- > 0;) {
     const Move& m = moves[i];
-    if (int err = Backward(m, StateOf(m)); err != 0)
+    if (int err = Backward(m, StateOf(m)); err != 0) {
       Log::Error("Could not take back part of a failed change: " + m.to.string() + ": " + std::strerror(err));
+      all = false;
+    }
   }
+  return all;
 }
 
 }  // namespace
@@ -294,10 +298,12 @@ void GameFolderCommit::Commit() {
   for (std::size_t i = 0; i < moves_.size(); ++i) {
     const Move& m = moves_[i];
     if (int err = Forward(m, State::Pending); err != 0) {
-      Undo(moves_, i);
-      SyncFolders(moves_);
-      DropRecord(gameDir_);
-      RemoveLeftovers(leftovers_);
+      // What could not be taken back keeps its record, for the next command to try again.
+      if (Undo(moves_, i)) {
+        SyncFolders(moves_);
+        DropRecord(gameDir_);
+        RemoveLeftovers(leftovers_);
+      }
       throw CommitError((m.kind == Kind::Move ? m.to : m.from).parent_path().string(), err);
     }
     if (afterMove) afterMove(i);

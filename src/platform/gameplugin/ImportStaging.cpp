@@ -1,5 +1,6 @@
 #include "platform/gameplugin/ImportStaging.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -64,13 +65,18 @@ void RemoveStaleTemporaries(const fs::path& gameDir) {
   std::vector<fs::path> folders = {gameDir};
   for (const PackKindInfo& info : PackKinds()) folders.push_back(gameDir / info.folder);
   for (const fs::path& folder : folders) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (!IsOurTemporary(it->path().filename().string())) continue;
-      if (Fs::RemoveTree(it->path()) != 0)
-        Log::Warning("Could not remove what an interrupted import left: " + it->path().string());
+    // Names only: a kind folder may hold thousands of packs, and every change passes here.
+    std::vector<fs::path> leftovers;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] == '.' && IsOurTemporary(entry->d_name)) leftovers.push_back(folder / entry->d_name);
+      ::closedir(dir);
+    }
+    for (const fs::path& leftover : leftovers) {
+      if (Fs::RemoveTree(leftover) != 0)
+        Log::Warning("Could not remove what an interrupted import left: " + leftover.string());
       else
-        Log::Info("Removed what an interrupted import left: " + it->path().string());
+        Log::Info("Removed what an interrupted import left: " + leftover.string());
     }
   }
 }

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <system_error>
+#include <atomic>
 #include <thread>
 #include <unordered_map>
 
@@ -268,9 +270,11 @@ class PackIndex {
     // A cache: no fsync. A file cut short by a crash fails its check and is rebuilt.
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    const std::string temp = file_.string() + ".tmp" + std::to_string(::getpid());
-    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A name of its own: two listings in one process (a screen's worker and a removal) may save at once.
+    std::string temp = file_.string() + ".tmpXXXXXX";
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) return;
+    ::fchmod(fd.Get(), 0644);
     bool ok = true;
     for (std::size_t done = 0; ok && done < text.size();) {
       ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
@@ -345,32 +349,60 @@ bool IsFolder(int dirFd, const dirent& entry) {
   return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The stamp of each folder's manifest.json. A stat is the whole cost of a listing from the
-// index, and the kernel's path lookups run side by side, so thousands are spread over threads.
-std::vector<FileStamp> ManifestStamps(int dirFd, const std::vector<std::string>& folders) {
-  std::vector<FileStamp> stamps(folders.size());
-  auto run = [&](std::size_t from, std::size_t step) {
-    for (std::size_t i = from; i < folders.size(); i += step) stamps[i] = FileStamp(dirFd, folders[i] + "/manifest.json");
-  };
-  constexpr std::size_t kPerThread = 1024;
-  const std::size_t threads =
-      std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), folders.size() / kPerThread + 1});
-  std::vector<std::thread> pool;
-  try {
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run, t, threads);
-  } catch (const std::system_error&) {
-    // No thread to be had: this one does it all, after the ones started are done.
-    for (std::thread& t : pool) t.join();
-    run(0, 1);
-    return stamps;
+// The stamp of each folder's manifest.json, taken by a few threads chunk by chunk while the
+// caller goes through those already stamped. A stat is most of the cost of a listing from the
+// index, and the kernel's path lookups run side by side.
+class ManifestStamps {
+ public:
+  ManifestStamps(int dirFd, const std::vector<std::string>& folders)
+      : dirFd_(dirFd), folders_(folders), stamps_(folders.size()),
+        chunks_((folders.size() + kChunk - 1) / kChunk), done_(chunks_) {
+    const std::size_t threads = std::min<std::size_t>(
+        {7, std::max(1u, std::thread::hardware_concurrency()) - 1, folders.size() / (4 * kChunk)});
+    try {
+      for (std::size_t t = 0; t < threads; ++t) pool_.emplace_back([this] { while (StampNext()) {} });
+    } catch (const std::system_error&) {
+      // Fewer threads, or none: the caller stamps what they leave.
+    }
   }
-  run(0, threads);
-  for (std::thread& t : pool) t.join();
-  return stamps;
-}
+  ~ManifestStamps() {
+    next_.store(chunks_);
+    for (std::thread& t : pool_) t.join();
+  }
+  ManifestStamps(const ManifestStamps&) = delete;
+  ManifestStamps& operator=(const ManifestStamps&) = delete;
+
+  // The stamp of folder i, taking chunks itself while that one is not done.
+  std::string_view operator[](std::size_t i) {
+    const std::size_t chunk = i / kChunk;
+    while (!done_[chunk].load(std::memory_order_acquire))
+      if (!StampNext()) std::this_thread::yield();
+    return stamps_[i].Text();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 256;
+
+  bool StampNext() {
+    const std::size_t chunk = next_.fetch_add(1);
+    if (chunk >= chunks_) return false;
+    const std::size_t end = std::min(folders_.size(), (chunk + 1) * kChunk);
+    for (std::size_t i = chunk * kChunk; i < end; ++i) stamps_[i] = FileStamp(dirFd_, folders_[i] + "/manifest.json");
+    done_[chunk].store(true, std::memory_order_release);
+    return true;
+  }
+
+  int dirFd_;
+  const std::vector<std::string>& folders_;
+  std::vector<FileStamp> stamps_;
+  std::size_t chunks_;
+  std::vector<std::atomic<bool>> done_;
+  std::atomic<std::size_t> next_{0};
+  std::vector<std::thread> pool_;  // last: its threads stop before what they use goes
+};
 
 void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFolder, bool development,
-                bool withDamaged, PackIndex& index, std::vector<InstalledPack>& out) {
+                bool withDamaged, PackIndex& index, const std::function<void(InstalledPack&)>& each) {
   const fs::path dir = gameDir / kindFolder;
   UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.Get() < 0) return;
@@ -388,21 +420,20 @@ void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFol
   Escape(keyPrefix, kindFolder);
   keyPrefix += '\t';
   index.Listing(keyPrefix);
-  const std::vector<FileStamp> stamps = ManifestStamps(dirFd.Get(), folders);
-  out.reserve(out.size() + folders.size());
+  ManifestStamps stamps(dirFd.Get(), folders);
   std::string key;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     const std::string& folder = folders[i];
     key.assign(keyPrefix);
     Escape(key, folder);
-    const std::string_view manifestStamp = stamps[i].Text();
+    const std::string_view manifestStamp = stamps[i];
     InstalledPack cached;
     if (index.Take(key, manifestStamp, dirFd.Get(), cached)) {
       if (!cached.damage.empty() && !withDamaged) continue;
       cached.kind = kind;
       cached.path = dir / folder;
       cached.development = development;
-      out.push_back(std::move(cached));
+      each(cached);
       continue;
     }
     IndexRecord record;
@@ -423,7 +454,7 @@ void ListFolder(const fs::path& gameDir, PackKind kind, std::string_view kindFol
       pack.shownName = folder;
     }
     index.Put(key, record);
-    if (pack.damage.empty() || withDamaged) out.push_back(std::move(pack));
+    if (pack.damage.empty() || withDamaged) each(pack);
   }
 }
 
@@ -437,17 +468,22 @@ std::string_view DevelopmentFolder(PackKind kind) {
   }
 }
 
-std::vector<InstalledPack> ListInstalledPacks(const fs::path& gameDir, const std::vector<PackKind>& kinds,
-                                              const PackListing& how) {
+void ForEachInstalledPack(const fs::path& gameDir, const std::vector<PackKind>& kinds, const PackListing& how,
+                          const std::function<void(InstalledPack&)>& each) {
   PackIndex index(how.indexFile, gameDir);
-  std::vector<InstalledPack> packs;
   for (PackKind kind : kinds) {
     if (kind == PackKind::World) continue;
-    ListFolder(gameDir, kind, KindFolder(kind), false, how.damaged, index, packs);
+    ListFolder(gameDir, kind, KindFolder(kind), false, how.damaged, index, each);
     if (how.development && !DevelopmentFolder(kind).empty())
-      ListFolder(gameDir, kind, DevelopmentFolder(kind), true, how.damaged, index, packs);
+      ListFolder(gameDir, kind, DevelopmentFolder(kind), true, how.damaged, index, each);
   }
   index.Save();
+}
+
+std::vector<InstalledPack> ListInstalledPacks(const fs::path& gameDir, const std::vector<PackKind>& kinds,
+                                              const PackListing& how) {
+  std::vector<InstalledPack> packs;
+  ForEachInstalledPack(gameDir, kinds, how, [&](InstalledPack& pack) { packs.push_back(std::move(pack)); });
   return packs;
 }
 

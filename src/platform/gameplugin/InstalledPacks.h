@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ std::vector<InstalledPack> ListInstalledPacks(const std::filesystem::path& gameD
 // The same for several kinds, in the order given, reading the index once.
 std::vector<InstalledPack> ListInstalledPacks(const std::filesystem::path& gameDir, const std::vector<PackKind>& kinds,
                                               const PackListing& how = {});
+// The same, handing each pack to `each` as it is found (in the same order) instead of
+// collecting them; `each` may take the pack's fields.
+void ForEachInstalledPack(const std::filesystem::path& gameDir, const std::vector<PackKind>& kinds,
+                          const PackListing& how, const std::function<void(InstalledPack&)>& each);
 
 // The folder beside KindFolder(kind) that holds packs under development: "development_behavior_packs",
 // "development_resource_packs"; empty for the other kinds.

@@ -70,6 +70,7 @@ class Doctor {
       else Pack(i, d);
       d.status = StatusOf(d);
     }
+    for (auto& [entry, dependents] : neededBy_) report_.packs[entry].neededBy = std::move(dependents);
     return std::move(report_);
   }
 
@@ -112,6 +113,7 @@ class Doctor {
       if (const InstalledEntry* found = Installed(dep)) {
         s.name = found->name;
         s.present = true;
+        for (std::size_t needed : byUuid_.at(dep)) neededBy_[needed].push_back(i);
       } else {
         d.problems.push_back({ProblemCode::MissingDependency,
                               fmt::format("It needs a pack that is not installed (pack uuid {}); import the add-on's "
@@ -283,6 +285,7 @@ class Doctor {
   DoctorReport report_;
   std::map<std::size_t, WorldFacts> worlds_;
   std::map<std::string, std::vector<std::size_t>> byUuid_;
+  std::map<std::size_t, std::vector<std::size_t>> neededBy_;
   std::vector<OtherFolder> others_;
 };
 

@@ -77,6 +77,9 @@ struct PackDiagnosis {
   std::vector<PackProblem> problems;
   std::vector<DependencyState> dependencies;  // in the manifest's order
   std::vector<WorldRef> worldsOn;             // worlds whose lists name it (packs only)
+  // Entries (indices into DoctorReport::entries) of the installed packs that depend on it: a
+  // removal without force refuses it while any is installed and no other copy of it is.
+  std::vector<std::size_t> neededBy;
 };
 
 struct DoctorOptions {

@@ -173,9 +173,10 @@ ImportFailure FailureOf(std::exception_ptr e) {
 
 // Most imports of a pack that is in place already (the app's install button, pressed again)
 // need nothing unpacked: the archives' directories and their manifests tell. Only an answer of
-// "nothing to do" for every file is taken; anything else, a doubt included, goes the whole way.
-bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, const GamePluginSettings& settings,
-                 const std::string& nameEncoding) {
+// "nothing to do" for every file is taken, unless `takeAnyAnswer` (a dry run that asks only
+// what is installed); anything else, a doubt included, goes the whole way.
+bool DecidedFromManifests(std::vector<PlannedFile>& files, std::vector<Input>& inputs, const GamePluginSettings& settings,
+                 const std::string& nameEncoding, bool takeAnyAnswer) {
   // What peeking may hold in memory: manifests, names, the archives an add-on holds.
   constexpr std::uint64_t kPeekBytes = 64u << 20;
   std::vector<PlannedFile> quick(files.size());
@@ -195,7 +196,7 @@ bool NothingToDo(std::vector<PlannedFile>& files, std::vector<Input>& inputs, co
     }
   }
   PlanSet(quick, settings);
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i = 0; i < files.size() && !takeAnyAnswer; ++i) {
     if (files[i].failure) continue;
     if (!quick[i].failure || !(quick[i].failure->AlreadyInstalled() || quick[i].failure->NewerInstalled())) return false;
   }
@@ -243,7 +244,14 @@ std::vector<ImportResult> RunSet(const std::vector<fs::path>& paths, const GameP
   std::optional<Staging> staging;
   std::vector<ImportedItem> placed;
   std::uint64_t written = 0;  // below the staging folder, for the sync
-  if (anyToDo && !NothingToDo(files, inputs, settings, options.nameEncoding)) {
+  const bool fromManifests = options.dryRun && options.fromManifests;
+  if (anyToDo && DecidedFromManifests(files, inputs, settings, options.nameEncoding, fromManifests)) {
+    // Only a dry run gets here with steps to take; it names where they would go.
+    std::vector<Step> steps;
+    for (PlannedFile& f : files)
+      if (!f.failure) steps.insert(steps.end(), f.steps.begin(), f.steps.end());
+    if (!steps.empty()) placed = Commit(steps, settings, options.saveName, "", true, ChangeName(files));
+  } else if (anyToDo) {
     staging.emplace(options.dryRun ? fs::temp_directory_path() : settings.gameDir);
     for (std::size_t i = 0; i < n; ++i) {
       if (files[i].failure) continue;

@@ -32,7 +32,9 @@
 // across processes (GameFolderLock: flock on the game's folder; no lock file).
 //
 // A dry run says everything the import would say and writes nothing in the game's folder (it
-// unpacks into a private temporary folder and takes no lock).
+// unpacks into a private temporary folder and takes no lock). An import in which no file would
+// change anything (an add-on installed already) is decided from the archives' directories and
+// manifests without unpacking them.
 //
 // Any thread; blocks until the import is done.
 //
@@ -97,6 +99,9 @@ struct ImportOptions {
   // The encoding of zip names that do not say theirs, as iconv names it; chosen per archive
   // when empty (a guess is among the warnings).
   std::string nameEncoding;
+  // With dryRun: decide from the archives' directories and manifests alone, as a question such
+  // as "is this add-on installed?" needs; a damaged entry elsewhere in an archive goes unnoticed.
+  bool fromManifests = false;
 };
 
 ImportResult Import(const std::filesystem::path& fileOrFolder, const GamePluginSettings& settings,

@@ -54,10 +54,17 @@ std::vector<InstalledEntry> ListInstalled(const fs::path& gameDir, const Invento
   listing.indexFile = how.indexFile;
   const std::vector<PackKind> kinds = {PackKind::Behavior, PackKind::Resource, PackKind::Skin, PackKind::WorldTemplate};
   std::vector<InstalledEntry> out;
-  std::vector<InstalledPack> packs = ListInstalledPacks(gameDir, kinds, listing);
-  out.reserve(packs.size());
-  for (InstalledPack& pack : packs) {
-    InstalledEntry e;
+  // Room for them all at once: a folder's link count is 2 plus its subfolders on the usual
+  // file systems (1 on some, which then grow the list as it fills).
+  std::size_t expected = 0;
+  for (PackKind kind : kinds)
+    for (std::string_view folder : {KindFolder(kind), DevelopmentFolder(kind)}) {
+      struct stat st {};
+      if (!folder.empty() && ::stat((gameDir / folder).c_str(), &st) == 0 && st.st_nlink > 2) expected += st.st_nlink - 2;
+    }
+  out.reserve(std::min<std::size_t>(expected, 1u << 20) + 64);
+  ForEachInstalledPack(gameDir, kinds, listing, [&](InstalledPack& pack) {
+    InstalledEntry& e = out.emplace_back();
     e.kind = pack.kind;
     e.development = pack.development;
     e.folder = std::move(pack.path);
@@ -76,8 +83,7 @@ std::vector<InstalledEntry> ListInstalled(const fs::path& gameDir, const Invento
       e.dependencies = std::move(m.dependencies);
       e.scriptModules = std::move(m.scriptModules);
     }
-    out.push_back(std::move(e));
-  }
+  });
   for (InstalledEntry& w : ListWorlds(gameDir)) out.push_back(std::move(w));
   return out;
 }
@@ -92,7 +98,13 @@ std::vector<const InstalledEntry*> MatchInstalled(const std::vector<InstalledEnt
   };
   const std::string lower = Ascii::Lower(query);
   if (pick([&](const InstalledEntry& e) { return !e.uuid.empty() && e.uuid == lower; })) return found;
-  if (pick([&](const InstalledEntry& e) { return e.folder.filename() == query; })) return found;
+  // The folder's last component, without making a path of it for each of thousands of entries.
+  auto folderName = [](const InstalledEntry& e) {
+    const std::string_view full = e.folder.native();
+    const std::size_t slash = full.rfind('/');
+    return slash == std::string_view::npos ? full : full.substr(slash + 1);
+  };
+  if (pick([&](const InstalledEntry& e) { return folderName(e) == query; })) return found;
   if (pick([&](const InstalledEntry& e) { return e.name == query; })) return found;
   pick([&](const InstalledEntry& e) { return Ascii::Lower(e.name) == lower; });
   return found;

@@ -145,6 +145,7 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   // The worlds that name each removed pack: refused without --force, said with it.
   std::vector<std::string> stillNamed;
   std::vector<std::pair<const InstalledEntry*, std::vector<const InstalledEntry*>>> onInWorlds;
+  std::vector<std::pair<const InstalledEntry*, WorldPacksOn>> worldLists;  // read once, when first needed
   for (const InstalledEntry* e : doomed) {
     if (e->uuid.empty()) continue;
     if (!force && !staysInstalled(*e, false))
@@ -154,12 +155,13 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
           throw PackManagerError(fmt::format("{} is needed by {} ({}); remove that too, or give --force", Quote(*e),
                                              Quote(other), Where(other, gameDir)));
     if ((e->kind != PackKind::Behavior && e->kind != PackKind::Resource) || staysInstalled(*e, true)) continue;
+    if (worldLists.empty())
+      for (const InstalledEntry& w : all)
+        if (w.IsWorld()) worldLists.emplace_back(&w, ReadWorldPacksOn(w.folder));
     std::vector<const InstalledEntry*> worlds;
-    for (const InstalledEntry& w : all) {
-      if (!w.IsWorld()) continue;
-      const WorldPacksOn on = ReadWorldPacksOn(w.folder);
+    for (const auto& [w, on] : worldLists) {
       const auto& list = e->kind == PackKind::Behavior ? on.behavior : on.resource;
-      if (std::find(list.begin(), list.end(), e->uuid) != list.end()) worlds.push_back(&w);
+      if (std::find(list.begin(), list.end(), e->uuid) != list.end()) worlds.push_back(w);
     }
     if (!worlds.empty()) onInWorlds.emplace_back(e, std::move(worlds));
   }

@@ -1,13 +1,19 @@
 #include "platform/host/Application.h"
 
+#include "platform/host/Input.h"
 #include "platform/host/Log.h"
+#include "platform/host/PerHost.h"
 
 namespace Engine {
 
-ApplicationFacts& Application::Facts() {
-  static ApplicationFacts facts;
-  return facts;
-}
+namespace {
+PerHost<ApplicationFacts> factsOfHost;
+PerHost<Input::InputState> inputOfHost;
+}  // namespace
+
+ApplicationFacts& Application::Facts() { return *factsOfHost; }
+
+Input::InputState& Input::State() { return *inputOfHost; }
 
 bool Application::OpenURL(const std::string& url) {
   auto& opener = Facts().urlOpener;

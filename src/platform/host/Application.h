@@ -1,5 +1,6 @@
 // Facts about the running application and its screen, set by the host driver at start (from the
-// command line in headless runs) and read by app code through the static accessors.
+// command line in headless runs) and read by app code through the static accessors. They belong
+// to the current host: a fresh host starts with the defaults below. Main thread only.
 //
 //   std::string dir = Engine::Application::persistentDataPath();
 //   float dpi = Engine::Screen::dpi();

@@ -38,6 +38,9 @@ class Component : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
 
   bool IsCreated() const { return created_; }
+  // True from the start of this component's destruction: its OnDisable then runs because it goes,
+  // and what it would tell others (who may be gone already) is better left unsaid.
+  bool IsBeingDestroyed() const { return beingDestroyed_; }
 
  protected:
   virtual void OnCreate() {}
@@ -53,6 +56,7 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   bool created_ = false;
+  bool beingDestroyed_ = false;
   bool live_ = false;      // OnEnable has run without a matching OnDisable
   bool started_ = false;   // OnFirstFrame has run
   bool startQueued_ = false;

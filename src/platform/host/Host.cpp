@@ -11,6 +11,7 @@
 
 namespace Engine {
 namespace {
+// Per process: which host runs now (a test may make one inside another's life).
 Host* current = nullptr;
 
 }  // namespace
@@ -39,83 +40,6 @@ bool MatchesObjectPath(const GameObject* object, const std::vector<std::string_v
     at = at->parent();
   }
   return true;
-}
-
-// ---------------------------------------------------------------- Component, Behaviour, GameObject
-
-std::string Component::DescriptiveText() const {
-  return fmt::format("{} ({})", gameObject_ ? gameObject_->name() : std::string("?"),
-                     Demangle(typeid(*this).name()));
-}
-
-void Component::SetEnabledFlag(bool value) {
-  if (enabled_ == value) return;
-  enabled_ = value;
-  if (gameObject_ && !destroyed_) Host::Current().RefreshComponent(this);
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-  return !IsDestroyed() && enabled() && gameObject() && gameObject()->activeInHierarchy();
-}
-
-RoutineHandle Behaviour::StartRoutine(Routine routine) { return Host::Current().StartRoutine(this, std::move(routine)); }
-void Behaviour::StopRoutine(const RoutineHandle& handle) { Host::Current().StopRoutine(this, handle); }
-void Behaviour::StopAllRoutines() { Host::Current().StopAllRoutines(this); }
-
-GameObject* GameObject::Create(std::string name) { return Host::Current().CreateObject(std::move(name)); }
-
-bool GameObject::activeInHierarchy() const {
-  if (destroyed_) return false;
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
-}
-
-void GameObject::SetActive(bool active) {
-  if (activeSelf_ == active || destroyed_) return;
-  activeSelf_ = active;
-  Host::Current().RefreshSubtree(this);
-}
-
-void GameObject::SetParent(GameObject* newParent) {
-  if (newParent == parent_ || destroyed_) return;
-  for (GameObject* p = newParent; p; p = p->parent_)
-    if (p == this) throw InvalidOperationException("An object cannot be its own ancestor: " + Path());
-  Host& host = Host::Current();
-  std::shared_ptr<GameObject> self;
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
-    self = std::move(*it);
-    siblings.erase(it);
-  } else {
-    self = host.DetachRoot(this);
-  }
-  parent_ = newParent;
-  if (newParent) newParent->children_.push_back(std::move(self));
-  else host.AttachRoot(std::move(self));
-  host.RefreshSubtree(this);
-}
-
-GameObject* GameObject::root() {
-  GameObject* o = this;
-  while (o->parent_) o = o->parent_;
-  return o;
-}
-
-std::string GameObject::Path() const {
-  std::string path = name_;
-  for (const GameObject* p = parent_; p; p = p->parent_) path = p->name_ + "/" + path;
-  return path;
-}
-
-Component* GameObject::AddComponentInstance(std::shared_ptr<Component> component) {
-  if (destroyed_) throw InvalidOperationException("Cannot add a component to destroyed object " + name_);
-  Component* raw = component.get();
-  raw->gameObject_ = this;
-  components_.push_back(std::move(component));
-  Host::Current().RefreshComponent(raw);
-  return raw;
 }
 
 // ---------------------------------------------------------------- Host: lifetime and frames
@@ -206,6 +130,16 @@ int Host::AddStage(FrameStage stage, std::string name, std::function<void()> ste
 
 void Host::RemoveStage(int id) {
   std::erase_if(stages_, [id](const Stage& s) { return s.id == id; });
+}
+
+int Host::AddFrameDemand(std::string name, std::function<double()> next) {
+  int id = nextStageId_++;
+  frameDemands_.push_back({id, std::move(name), std::move(next)});
+  return id;
+}
+
+void Host::RemoveFrameDemand(int id) {
+  std::erase_if(frameDemands_, [id](const FrameDemand& d) { return d.id == id; });
 }
 
 void Host::AddAfterFirstLoadHook(std::string name, std::function<void()> hook) {
@@ -435,6 +369,7 @@ void Host::DestroyImmediate(Object* target) {
 
 void Host::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
+  c->beingDestroyed_ = true;
   auto* b = dynamic_cast<Behaviour*>(c);
   if (b) StopAllRoutines(b);
   if (c->live_) {
@@ -475,20 +410,6 @@ void Host::DestroyNow(GameObject* object) {
 void Host::Bury(std::shared_ptr<Object> object) { graveyard_.push_back(std::move(object)); }
 
 // ---------------------------------------------------------------- Host: routines
-
-Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitForSeconds wait) {
-  Clock& clock = Host::Current().clock();
-  state->wait = RoutineState::Wait::Seconds;
-  state->wakeTime = clock.Time() + static_cast<double>(wait.seconds);
-  state->suspendFrame = clock.FrameCount();
-  return {};
-}
-
-Routine::promise_type::Awaiter Routine::promise_type::await_transform(NextFrame) {
-  state->wait = RoutineState::Wait::Frame;
-  state->suspendFrame = Host::Current().clock().FrameCount();
-  return {};
-}
 
 RoutineHandle Host::StartRoutine(Behaviour* owner, Routine routine) {
   GameObject* go = owner ? owner->gameObject() : nullptr;
@@ -556,6 +477,17 @@ double Host::NextWorkTime() const {
     if (state->finished) continue;
     if (state->wait != RoutineState::Wait::Seconds) return now;
     next = std::min(next, state->wakeTime);
+  }
+  return next;
+}
+
+double Host::NextFrameTime() const {
+  const double now = clock_->Time();
+  if (OutsideWork::InFlight() > 0) return now;
+  double next = NextWorkTime();
+  for (const auto& demand : frameDemands_) {
+    if (next <= now) break;
+    next = std::min(next, demand.next());
   }
   return next;
 }

@@ -114,6 +114,15 @@ class Host {
   // is queued, a first-frame hook is due or a routine waits for a frame; the earliest timed
   // routine's wake time; infinity when nothing waits. A loop that sleeps between frames uses it.
   double NextWorkTime() const;
+  // The one question a loop that sleeps between frames asks: the clock time at which the next
+  // frame is wanted (now when something moves, infinity when nothing waits). The earliest of
+  // NextWorkTime(), outside work in flight (now) and every frame demand.
+  double NextFrameTime() const;
+  // A system that needs frames beyond the host's own work (tweens playing, a picture that just
+  // changed) says when: `next` returns a clock time, the current one for the next frame, or
+  // infinity. Returns an id for RemoveFrameDemand.
+  int AddFrameDemand(std::string name, std::function<double()> next);
+  void RemoveFrameDemand(int id);
 
  private:
   struct Stage {
@@ -138,6 +147,12 @@ class Host {
   std::vector<std::shared_ptr<GameObject>> roots_;
   std::vector<std::shared_ptr<GameObject>> surviving_;
   std::vector<Stage> stages_;
+  struct FrameDemand {
+    int id;
+    std::string name;
+    std::function<double()> next;
+  };
+  std::vector<FrameDemand> frameDemands_;
   int nextStageId_ = 1;
   std::vector<std::pair<std::string, std::function<void()>>> afterLoadHooks_;
   bool firstLoadDone_ = false;

@@ -1,5 +1,6 @@
 // Pointer, touch and back-key state, written by the host driver (desktop events or a headless
-// script) and read by the event system and app code. Main thread only.
+// script) and read by the event system and app code. It belongs to the current host. Main thread
+// only.
 #pragma once
 
 #include "platform/host/Math.h"
@@ -21,10 +22,8 @@ class Input {
     Vector2 pointer{0, 0};
     bool backDown = false;
   };
-  static InputState& State() {
-    static InputState state;
-    return state;
-  }
+  // The current host's input (a fresh host starts with none).
+  static InputState& State();
 };
 
 }  // namespace Engine

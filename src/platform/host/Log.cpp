@@ -20,7 +20,9 @@ struct LogState {
 };
 
 LogState& State() {
-  static LogState* state = new LogState;  // never destroyed: threads may log during exit
+  // Per process: any thread logs, with or without a host. Never destroyed: threads may log during
+  // exit.
+  static LogState* state = new LogState;
   return *state;
 }
 

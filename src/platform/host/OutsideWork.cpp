@@ -4,6 +4,8 @@
 
 namespace Engine {
 namespace {
+// Per process: a worker thread holds a token without knowing any host, and the one running host
+// waits for all of them.
 std::atomic<int> inFlight{0};
 std::mutex mutex;
 std::condition_variable changed;

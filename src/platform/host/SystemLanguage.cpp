@@ -1,20 +1,12 @@
 #include "platform/host/SystemLanguage.h"
 
-#include <array>
-#include <cctype>
+#include "platform/text/Ascii.h"
+
 #include <string>
 #include <utility>
 
 namespace Engine {
 namespace {
-constexpr std::array<std::string_view, 44> kNames = {
-    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech", "Danish",
-    "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek", "Hebrew",
-    "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean", "Latvian", "Lithuanian",
-    "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian", "Slovak", "Slovenian",
-    "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese", "ChineseSimplified",
-    "ChineseTraditional", "Unknown", "Hindi"};
-
 // ISO 639-1 codes of the languages above.
 constexpr std::pair<std::string_view, SystemLanguage> kCodes[] = {
     {"af", SystemLanguage::Afrikaans}, {"ar", SystemLanguage::Arabic}, {"eu", SystemLanguage::Basque},
@@ -34,22 +26,17 @@ constexpr std::pair<std::string_view, SystemLanguage> kCodes[] = {
     {"tr", SystemLanguage::Turkish}, {"uk", SystemLanguage::Ukrainian}, {"vi", SystemLanguage::Vietnamese},
     {"hi", SystemLanguage::Hindi}};
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 }  // namespace
 
 std::string_view SystemLanguageName(SystemLanguage language) {
-  auto i = static_cast<size_t>(language);
-  return i < kNames.size() ? kNames[i] : "Unknown";
+  for (const auto& [name, value] : kSystemLanguageNames)
+    if (value == language) return name;
+  return "Unknown";
 }
 
 std::optional<SystemLanguage> ParseSystemLanguage(std::string_view name) {
-  for (size_t i = 0; i < kNames.size(); ++i)
-    if (EqualsIgnoreCase(name, kNames[i])) return static_cast<SystemLanguage>(i);
+  for (const auto& [known, value] : kSystemLanguageNames)
+    if (Ascii::SameIgnoringCase(name, known)) return value;
   return std::nullopt;
 }
 
@@ -63,7 +50,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
     return SystemLanguage::ChineseSimplified;
   }
   for (auto& [c, lang] : kCodes)
-    if (EqualsIgnoreCase(code, c)) return lang;
+    if (Ascii::SameIgnoringCase(code, c)) return lang;
   return SystemLanguage::Unknown;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace Engine {
 
@@ -17,6 +18,30 @@ enum class SystemLanguage : int {
   Ukrainian = 38, Vietnamese = 39, ChineseSimplified = 40, ChineseTraditional = 41, Unknown = 42,
   Hindi = 43,
 };
+
+// Every value with its English name, in the order of the numbers: the one list the names, the
+// parser and the scene files' language fields read.
+inline constexpr std::pair<const char*, SystemLanguage> kSystemLanguageNames[] = {
+    {"Afrikaans", SystemLanguage::Afrikaans}, {"Arabic", SystemLanguage::Arabic},
+    {"Basque", SystemLanguage::Basque}, {"Belarusian", SystemLanguage::Belarusian},
+    {"Bulgarian", SystemLanguage::Bulgarian}, {"Catalan", SystemLanguage::Catalan},
+    {"Chinese", SystemLanguage::Chinese}, {"Czech", SystemLanguage::Czech}, {"Danish", SystemLanguage::Danish},
+    {"Dutch", SystemLanguage::Dutch}, {"English", SystemLanguage::English}, {"Estonian", SystemLanguage::Estonian},
+    {"Faroese", SystemLanguage::Faroese}, {"Finnish", SystemLanguage::Finnish}, {"French", SystemLanguage::French},
+    {"German", SystemLanguage::German}, {"Greek", SystemLanguage::Greek}, {"Hebrew", SystemLanguage::Hebrew},
+    {"Hungarian", SystemLanguage::Hungarian}, {"Icelandic", SystemLanguage::Icelandic},
+    {"Indonesian", SystemLanguage::Indonesian}, {"Italian", SystemLanguage::Italian},
+    {"Japanese", SystemLanguage::Japanese}, {"Korean", SystemLanguage::Korean},
+    {"Latvian", SystemLanguage::Latvian}, {"Lithuanian", SystemLanguage::Lithuanian},
+    {"Norwegian", SystemLanguage::Norwegian}, {"Polish", SystemLanguage::Polish},
+    {"Portuguese", SystemLanguage::Portuguese}, {"Romanian", SystemLanguage::Romanian},
+    {"Russian", SystemLanguage::Russian}, {"SerboCroatian", SystemLanguage::SerboCroatian},
+    {"Slovak", SystemLanguage::Slovak}, {"Slovenian", SystemLanguage::Slovenian},
+    {"Spanish", SystemLanguage::Spanish}, {"Swedish", SystemLanguage::Swedish}, {"Thai", SystemLanguage::Thai},
+    {"Turkish", SystemLanguage::Turkish}, {"Ukrainian", SystemLanguage::Ukrainian},
+    {"Vietnamese", SystemLanguage::Vietnamese}, {"ChineseSimplified", SystemLanguage::ChineseSimplified},
+    {"ChineseTraditional", SystemLanguage::ChineseTraditional}, {"Unknown", SystemLanguage::Unknown},
+    {"Hindi", SystemLanguage::Hindi}};
 
 std::string_view SystemLanguageName(SystemLanguage language);
 // By English name ("Russian"), case-insensitive.

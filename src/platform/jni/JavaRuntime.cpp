@@ -11,7 +11,8 @@
 namespace Engine::Jni {
 namespace {
 
-// Constant-initialised, so handles kept in statics may be released at exit in any order.
+// Per process: handles of every host count (a leak check compares them). Constant-initialised,
+// so handles kept in statics may be released at exit in any order.
 constinit std::atomic<long> liveHandles{0};
 
 // The current host's Java side. Late: the app's state, which may still hold handles, goes first.

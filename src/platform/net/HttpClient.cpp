@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -11,17 +12,28 @@
 
 #include "platform/host/Log.h"
 #include "platform/host/OutsideWork.h"
+#include "platform/host/PerHost.h"
 #include "platform/net/HttpTransfer.h"
+#include "platform/text/Ascii.h"
 
 namespace Engine {
 
 using Transfer = HttpRequest::Transfer;
+
+// The clients of one host: the one its app uses, and every one made while it runs (for the
+// outside-work pump and StepAll). Clients hold it weakly: one may outlive its host.
+struct HttpClients {
+  HttpClient* shared = nullptr;
+  std::vector<HttpClient*> live;
+  std::unique_ptr<HttpClient> builtIn;  // last: its destructor may look the set up
+};
 
 struct HttpClient::State {
   CURLM* multi = nullptr;
   HttpSettings settings;
   std::unordered_set<Transfer*> requests;  // every request made on this client
   std::vector<Transfer*> active;           // sent and not yet done
+  std::weak_ptr<HttpClients> clients;      // of the host it was made on
 };
 
 namespace {
@@ -29,12 +41,18 @@ namespace {
 constexpr const char* kAllowedSchemes = "http,https,file";
 constexpr const char* kRedirectSchemes = "http,https";
 
-HttpClient* sharedClient = nullptr;
-std::vector<HttpClient*> liveClients;  // for the outside-work pump; main thread only
+// Late: app state may still send or cancel requests while the host goes.
+PerHost<std::shared_ptr<HttpClients>, Host::Teardown::Late> clientsOfHost;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+std::shared_ptr<HttpClients> ClientsOf(Host& host) {
+  auto& slot = clientsOfHost.For(host);
+  if (!slot) slot = std::make_shared<HttpClients>();
+  return slot;
+}
+
+std::shared_ptr<HttpClients> CurrentClients() {
+  auto* slot = clientsOfHost.Find();
+  return slot ? *slot : nullptr;
 }
 
 std::string PercentEncodePath(std::string_view path) {
@@ -69,7 +87,7 @@ bool NormalizeUrl(const std::string& text, std::string& url, std::string& error)
     } else if (hasScheme && !(end + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[end + 1])))) {
       // "mailto:x", "data:...": a scheme, not a host followed by a port.
       error = fmt::format("Unsupported URL scheme \"{}\": only http, https and file URLs can be read",
-                          Lower(text.substr(0, end)));
+                          Ascii::Lower(text.substr(0, end)));
       return false;
     } else {
       candidate = "https://" + text;  // a bare host, optionally with a port and a path
@@ -91,7 +109,7 @@ bool NormalizeUrl(const std::string& text, std::string& url, std::string& error)
     if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
         curl_url_get(parsed, CURLUPART_URL, &full, 0) != CURLUE_OK) {
       error = "Malformed URL";
-    } else if (std::string s = Lower(scheme); s != "http" && s != "https" && s != "file") {
+    } else if (std::string s = Ascii::Lower(scheme); s != "http" && s != "https" && s != "file") {
       error = fmt::format("Unsupported URL scheme \"{}\": only http, https and file URLs can be read", s);
     } else {
       url = full;
@@ -240,8 +258,10 @@ CURLcode Configure(Transfer& t, const std::string& url, const HttpSettings& s) {
 }
 
 void PumpLiveClients() {
+  auto clients = CurrentClients();
+  if (!clients) return;
   bool waited = false;
-  for (HttpClient* client : liveClients) {
+  for (HttpClient* client : clients->live) {
     if (client->ActiveCount() == 0) continue;
     // Only the first busy client may wait; the others are stepped at once.
     client->Pump(std::chrono::milliseconds(waited ? 0 : 10));
@@ -252,7 +272,7 @@ void PumpLiveClients() {
 }  // namespace
 
 void HttpClient::GlobalInit() {
-  static std::once_flag once;
+  static std::once_flag once;  // per process: libcurl's own init
   std::call_once(once, [] {
     if (CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
       Log::Error(fmt::format("HTTP: libcurl could not be initialized: {}", curl_easy_strerror(rc)));
@@ -264,17 +284,20 @@ HttpClient::HttpClient(HttpSettings settings) : state_(std::make_unique<State>()
   state_->settings = std::move(settings);
   state_->multi = curl_multi_init();
   if (!state_->multi) Log::Error("HTTP: libcurl could not create a transfer set; requests will fail");
-  static bool pumpInstalled = false;
-  if (!pumpInstalled) {
+  // A client made with no host running is stepped by its owner alone.
+  if (Host::HasCurrent()) {
+    auto clients = ClientsOf(Host::Current());
+    clients->live.push_back(this);
+    state_->clients = clients;
     OutsideWork::SetPump(PumpLiveClients);
-    pumpInstalled = true;
   }
-  liveClients.push_back(this);
 }
 
 HttpClient::~HttpClient() {
-  std::erase(liveClients, this);
-  if (sharedClient == this) sharedClient = nullptr;
+  if (auto clients = state_->clients.lock()) {
+    std::erase(clients->live, this);
+    if (clients->shared == this) clients->shared = nullptr;
+  }
   for (Transfer* t : state_->active) {
     curl_multi_remove_handle(state_->multi, t->easy);
     curl_easy_cleanup(t->easy);
@@ -357,7 +380,12 @@ void HttpClient::Step() {
 }
 
 void HttpClient::StepAll() {
-  for (HttpClient* client : liveClients) client->Step();
+  auto clients = CurrentClients();
+  if (!clients) return;
+  // A completion may make or destroy a client: step a copy.
+  const std::vector<HttpClient*> live = clients->live;
+  for (HttpClient* client : live)
+    if (std::find(clients->live.begin(), clients->live.end(), client) != clients->live.end()) client->Step();
 }
 
 void HttpClient::Pump(std::chrono::milliseconds timeout) {
@@ -367,11 +395,12 @@ void HttpClient::Pump(std::chrono::milliseconds timeout) {
 }
 
 HttpClient& HttpClient::Shared() {
-  if (sharedClient) return *sharedClient;
-  static HttpClient* builtIn = new HttpClient();  // never destroyed: requests may outlive main()
-  return *builtIn;
+  auto clients = ClientsOf(Host::Current());
+  if (clients->shared) return *clients->shared;
+  if (!clients->builtIn) clients->builtIn = std::make_unique<HttpClient>();
+  return *clients->builtIn;
 }
 
-void HttpClient::SetShared(HttpClient* client) { sharedClient = client; }
+void HttpClient::SetShared(HttpClient* client) { ClientsOf(Host::Current())->shared = client; }
 
 }  // namespace Engine

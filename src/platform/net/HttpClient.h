@@ -47,16 +47,18 @@ class HttpClient {
 
   // Moves every transfer on as far as it can without blocking and completes finished ones.
   void Step();
-  // Step() on every client that exists (the shared one and any a test made).
+  // Step() on every client made on the current host (the shared one and any a test made).
   static void StepAll();
   // Waits up to `timeout` for network activity, then steps.
   void Pump(std::chrono::milliseconds timeout);
   // Transfers sent and not yet done.
   int ActiveCount() const;
 
-  // The client app code uses: the one set by SetShared, else one created on first use.
+  // The client the current host's app uses: the one set by SetShared, else one of the host's
+  // own, made on first use. Throws InvalidOperationException with no host.
   static HttpClient& Shared();
-  // nullptr returns to the built-in client. A client that is destroyed stops being shared.
+  // For the current host; nullptr returns to the built-in client. A client that is destroyed
+  // stops being shared.
   static void SetShared(HttpClient* client);
 
  private:

@@ -25,12 +25,12 @@ std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
-PhraseTable& PhraseTable::Shared() {
-  static PerHost<PhraseTable> perHost;
-  if (Host::HasCurrent()) return *perHost;
-  static PhraseTable withoutHost;
-  return withoutHost;
-}
+namespace {
+// Late: texts may still read phrases while the host's other state goes.
+PerHost<PhraseTable, Host::Teardown::Late> tableOfHost;
+}  // namespace
+
+PhraseTable& PhraseTable::Shared() { return *tableOfHost; }
 
 bool PhraseTable::LoadShared(const std::string& path) {
   std::string error;
@@ -107,13 +107,6 @@ bool PhraseTable::LoadText(std::string_view text, std::string_view source, std::
   if (current_.empty() || !HasLanguage(current_)) current_ = StartingLanguage();
   RefreshAll();
   return true;
-}
-
-void PhraseTable::Clear() {
-  loaded_ = false;
-  languages_.clear();
-  phrases_.clear();
-  current_.clear();
 }
 
 int PhraseTable::LanguageIndex(std::string_view name) const {

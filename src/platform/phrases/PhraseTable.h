@@ -74,8 +74,6 @@ class PhraseTable {
   // failure the table is unchanged and `error` (when given) receives the message.
   bool LoadFile(const std::string& path, std::string* error = nullptr);
   bool LoadText(std::string_view text, std::string_view source, std::string* error = nullptr);
-  // Forgets every phrase, the language and the components (tests start from here).
-  void Clear();
 
   bool IsLoaded() const { return loaded_; }
   const std::vector<std::string>& Languages() const { return languages_; }

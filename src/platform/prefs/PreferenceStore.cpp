@@ -101,33 +101,64 @@ json WriteValue(const PreferenceStore::Value& value) {
   return {{"base64", EncodeBase64(s)}};
 }
 
-// More than one entry adds to the indented file: its key and value as JSON, and the indentation,
-// braces, colons, newlines and comma around them.
-std::size_t EntryBound(const std::string& key, const PreferenceStore::Value& value) {
-  constexpr std::size_t kAround = 32;
-  return json(key).dump(-1, ' ', false, json::error_handler_t::replace).size() +
-         WriteValue(value).dump(-1, ' ', false, json::error_handler_t::replace).size() + kAround;
+// The length of a string as JSON text writes it, quotes included (UTF-8 kept as it is).
+std::size_t JsonStringSize(std::string_view text) {
+  std::size_t n = 2;
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') n += 2;
+    else if (c < 0x20) n += (c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') ? 2 : 6;
+    else n += 1;
+  }
+  return n;
 }
 
-// The file with no values at all, and then some.
-constexpr std::size_t kEmptyFileBound = 64;
+// What one entry adds to the file, written compact and indented, counted without writing it.
+PreferenceStore::EntrySize SizeOf(const std::string& key, const PreferenceStore::Value& value) {
+  std::size_t type, literal;
+  if (const auto* n = std::get_if<std::int32_t>(&value)) {
+    type = 5;  // "int"
+    literal = std::to_string(*n).size();
+  } else {
+    const auto& text = std::get<std::string>(value);
+    type = 8;  // "string" or "base64"
+    literal = Utf8::IsValid(text) ? JsonStringSize(text) : (text.size() + 2) / 3 * 4 + 2;
+  }
+  const std::size_t k = JsonStringSize(key);
+  // "key":{"type":literal}, and four lines of it indented.
+  return {k + type + literal + 4, k + type + literal + 22};
+}
 
 fs::path FolderOf(const std::string& path) {
   fs::path folder = fs::path(path).parent_path();
   return folder.empty() ? fs::path(".") : folder;
 }
 
-PreferenceStore* shared = nullptr;
+// The store each host's app uses: the one set for it, else a memory-only stand-in of its own.
+// Late: components may still write preferences while the host's other state goes.
+struct SharedStore {
+  PreferenceStore* set = nullptr;
+  std::unique_ptr<PreferenceStore> standIn;
+};
+PerHost<SharedStore, Host::Teardown::Late> sharedOfHost;
 
 }  // namespace
 
-PreferenceStore::PreferenceStore() : sizeBound_(kEmptyFileBound) {}
+PreferenceStore::PreferenceStore() = default;
 
-PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)), sizeBound_(kEmptyFileBound) { Load(); }
+PreferenceStore::PreferenceStore(std::string path, std::size_t maxFileBytes)
+    : path_(std::move(path)), maxFileBytes_(maxFileBytes) {
+  Load();
+}
+
+std::size_t PreferenceStore::FileSize(std::size_t entryBytes, std::size_t count, bool indented) {
+  // {"format":1,"values":{...}} and a newline; indented, the lines around the entries.
+  if (count == 0) return indented ? 34 : 25;
+  return indented ? 38 + entryBytes + 2 * (count - 1) : 25 + entryBytes + (count - 1);
+}
 
 PreferenceStore::~PreferenceStore() {
   Save();
-  if (shared == this) shared = nullptr;
+  if (SharedStore* slot = sharedOfHost.Find(); slot && slot->set == this) slot->set = nullptr;
 }
 
 void PreferenceStore::SetValue(const std::string& key, Value value) {
@@ -137,26 +168,20 @@ void PreferenceStore::SetValue(const std::string& key, Value value) {
   }
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
-  const std::size_t added = EntryBound(key, value);
-  const std::size_t removed = it != values_.end() ? EntryBound(key, it->second) : 0;
-  std::optional<Value> old;
-  if (it != values_.end()) {
-    old = std::move(it->second);
-    it->second = std::move(value);
-  } else {
-    it = values_.emplace(key, std::move(value)).first;
-  }
-  sizeBound_ = sizeBound_ + added - removed;
+  const EntrySize added = SizeOf(key, value);
+  const EntrySize removed = it != values_.end() ? SizeOf(key, it->second) : EntrySize{};
+  const std::size_t count = values_.size() + (it == values_.end() ? 1 : 0);
   // The file must stay one that the next start loads: a value that would take it over its limit
   // is not taken.
-  if (sizeBound_ > kMaxFileBytes && !Fits()) {
-    if (old) it->second = std::move(*old);
-    else values_.erase(it);
-    sizeBound_ = sizeBound_ + removed - added;
+  if (FileSize(entries_.compact + added.compact - removed.compact, count, false) > maxFileBytes_) {
     Log::Error(fmt::format("Preference \"{}\" was not changed: the preferences would take more than {} bytes", key,
-                           kMaxFileBytes));
+                           maxFileBytes_));
     return;
   }
+  entries_.compact += added.compact - removed.compact;
+  entries_.pretty += added.pretty - removed.pretty;
+  if (it != values_.end()) it->second = std::move(value);
+  else values_.emplace(key, std::move(value));
   dirty_ = true;
 }
 
@@ -183,7 +208,9 @@ bool PreferenceStore::HasKey(const std::string& key) const { return values_.cont
 void PreferenceStore::DeleteKey(const std::string& key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
-  sizeBound_ -= EntryBound(key, it->second);
+  const EntrySize gone = SizeOf(key, it->second);
+  entries_.compact -= gone.compact;
+  entries_.pretty -= gone.pretty;
   values_.erase(it);
   dirty_ = true;
 }
@@ -191,7 +218,7 @@ void PreferenceStore::DeleteKey(const std::string& key) {
 void PreferenceStore::DeleteAll() {
   if (values_.empty()) return;
   values_.clear();
-  sizeBound_ = kEmptyFileBound;
+  entries_ = {};
   dirty_ = true;
 }
 
@@ -230,15 +257,17 @@ std::string PreferenceStore::FileText() const {
   json values = json::object();
   for (const auto& [key, value] : values_) values[key] = WriteValue(value);
   const json doc{{"format", kFormat}, {"values", std::move(values)}};
-  std::string text = doc.dump(2) + '\n';
-  if (text.size() > kMaxFileBytes) text = doc.dump() + '\n';
-  return text;
+  const bool indented = FileSize(entries_.pretty, values_.size(), true) <= maxFileBytes_;
+  return (indented ? doc.dump(2) : doc.dump()) + '\n';
 }
-
-bool PreferenceStore::Fits() const { return FileText().size() <= kMaxFileBytes; }
 
 bool PreferenceStore::WriteFile(std::string& failure) const {
   const std::string text = FileText();
+  if (text.size() > maxFileBytes_) {  // the count above is wrong: never write what cannot be read back
+    failure = fmt::format("Cannot save preferences to {}: they take {} bytes, more than {}", path_, text.size(),
+                          maxFileBytes_);
+    return false;
+  }
 
   const fs::path folder = FolderOf(path_);
   std::error_code ec;
@@ -264,7 +293,7 @@ void PreferenceStore::Load() {
   fs::create_directories(FolderOf(path_), ec);
   Fs::RemoveStaleTemporaries(path_);
 
-  Fs::ReadResult file = Fs::ReadRegularFile(path_, kMaxFileBytes);
+  Fs::ReadResult file = Fs::ReadRegularFile(path_, maxFileBytes_);
   switch (file.status) {
     case Fs::ReadStatus::Ok:
       break;
@@ -299,7 +328,11 @@ void PreferenceStore::Load() {
     loaded.emplace(key, std::move(value));
   }
   values_ = std::move(loaded);
-  for (const auto& [key, value] : values_) sizeBound_ += EntryBound(key, value);
+  for (const auto& [key, value] : values_) {
+    const EntrySize size = SizeOf(key, value);
+    entries_.compact += size.compact;
+    entries_.pretty += size.pretty;
+  }
 }
 
 void PreferenceStore::SetAside(const std::string& reason) {
@@ -318,18 +351,15 @@ void PreferenceStore::SetAside(const std::string& reason) {
 }
 
 PreferenceStore* PreferenceStore::Shared() {
-  if (shared) return shared;
-  // One stand-in per host, so what one host stored is not seen by the next.
-  static PerHost<PreferenceStore> perHost;
-  constexpr const char* kWarning = "No preference store was set; using a memory-only store (nothing will be saved)";
-  if (Host::HasCurrent()) {
-    if (!perHost.Find()) Log::Warning(kWarning);
-    return &*perHost;
+  SharedStore& slot = *sharedOfHost;
+  if (slot.set) return slot.set;
+  if (!slot.standIn) {
+    Log::Warning("No preference store was set; using a memory-only store (nothing will be saved)");
+    slot.standIn = std::make_unique<PreferenceStore>();
   }
-  static PreferenceStore* withoutHost = (Log::Warning(kWarning), new PreferenceStore());  // never destroyed: read during exit
-  return withoutHost;
+  return slot.standIn.get();
 }
 
-void PreferenceStore::SetShared(PreferenceStore* store) { shared = store; }
+void PreferenceStore::SetShared(PreferenceStore* store) { sharedOfHost->set = store; }
 
 }  // namespace Engine

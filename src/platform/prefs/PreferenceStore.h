@@ -54,8 +54,9 @@ class PreferenceStore {
 
   // A memory-only store: nothing is read or written.
   PreferenceStore();
-  // Loads `path` at once; its folder is created when missing.
-  explicit PreferenceStore(std::string path);
+  // Loads `path` at once; its folder is created when missing. `maxFileBytes` is for tests that
+  // try the limit without writing megabytes.
+  explicit PreferenceStore(std::string path, std::size_t maxFileBytes = kMaxFileBytes);
   // Flushes unsaved changes.
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
@@ -82,8 +83,9 @@ class PreferenceStore {
   // Successful file writes since construction.
   int WriteCount() const { return writeCount_; }
 
-  // The store the app uses. The host sets it; until then (or after SetShared(nullptr)) a
-  // memory-only store of the current host stands in, with a warning when it is made.
+  // The store the current host's app uses (throws InvalidOperationException with no host). The
+  // app sets it once per host; until then (or after SetShared(nullptr), or once the store set is
+  // destroyed) a memory-only store of the host stands in, with a warning when it is made.
   static PreferenceStore* Shared();
   static void SetShared(PreferenceStore* store);
 
@@ -93,16 +95,23 @@ class PreferenceStore {
   bool WriteFile(std::string& failure) const;
   // The file's text, indented when that fits within kMaxFileBytes.
   std::string FileText() const;
-  // Whether the values as they are now can be written within kMaxFileBytes.
-  bool Fits() const;
+
+ public:
+  // What entries add to the file, compact and indented (kept as values change, without writing).
+  struct EntrySize {
+    std::size_t compact = 0, pretty = 0;
+  };
+
+ private:
+  static std::size_t FileSize(std::size_t entryBytes, std::size_t count, bool indented);
   void SetAside(const std::string& reason);
 
   std::string path_;  // empty: memory only
   std::map<std::string, Value> values_;
   bool dirty_ = false;
   bool writeBlocked_ = false;  // the file on disk could not be read or moved aside
-  // At least the indented file's size: while it is within the limit, no set needs to measure.
-  std::size_t sizeBound_ = 0;
+  std::size_t maxFileBytes_ = kMaxFileBytes;
+  EntrySize entries_;  // of every value in values_
   int writeCount_ = 0;
   std::string lastFailure_;
 };

@@ -70,7 +70,7 @@ Match Best(const std::string& family, FontFace face, FcCharSet* chars) {
 }  // namespace
 
 FontFamily Family(const std::string& name) {
-  static std::map<std::string, FontFamily> known;
+  static std::map<std::string, FontFamily> known;  // per process: the machine's fonts
   if (auto it = known.find(name); it != known.end()) return it->second;
   FontFamily family;
   for (FontFace face : {FontFace::Regular, FontFace::Bold, FontFace::Italic, FontFace::BoldItalic}) {
@@ -97,7 +97,7 @@ FontFamily Family(const std::string& name) {
 }
 
 std::string Covering(std::u32string_view codePoints, FontFace face) {
-  static std::map<std::pair<std::u32string, int>, std::string> known;
+  static std::map<std::pair<std::u32string, int>, std::string> known;  // per process: the machine's fonts
   auto key = std::make_pair(std::u32string(codePoints), static_cast<int>(face));
   if (auto it = known.find(key); it != known.end()) return it->second;
   std::string file;

@@ -46,6 +46,14 @@ struct Broken {
   bool wordBroken = false;
 };
 
+// What one glyph run (or one stretch of spaces) of a line draws: fragments of one run joined.
+struct Piece {
+  int run;
+  std::string text;
+  float width;
+  bool space;
+};
+
 // Lays out one parsed text at one font size.
 class Builder {
  public:
@@ -70,6 +78,13 @@ class Builder {
   float LineAdvance(const LineBuild& line) const;
   void Ellipsize(LineBuild& line, float limit) const;
   LaidOutText Compose(std::vector<LineBuild> lines, Vector2 box, float maxWidth, bool truncated) const;
+  // A line's fragments joined into runs (spaces kept apart where the line is justified).
+  std::vector<Piece> Pieces(const LineBuild& line, bool justify) const;
+  // A line's box: its top, height, baseline, width and alignment.
+  TextLine PlaceLine(const LineBuild& line, float top, float width, Vector2 box) const;
+  // The glyph runs, decorations and link rectangles of a placed line.
+  void EmitPieces(const std::vector<Piece>& pieces, int lineIndex, float gapExtra, bool justify, TextLine& line,
+                  LaidOutText& out) const;
 
   const std::vector<Frag>& Tokens() const { return tokens_; }
 
@@ -107,119 +122,142 @@ void Builder::Tokenize() {
   }
 }
 
-Broken Builder::Break(float maxWidth) const {
-  Broken out;
-  LineBuild cur;
-  float x = 0;
-  std::vector<Frag> pending;  // spaces waiting for the next word on this line
-  float pendingWidth = 0;
-  bool afterWrap = false;
+// Breaks the tokens into lines no wider than a width: words move to the next line whole, a word
+// wider than a line is cut between code points, spaces at a wrap are dropped.
+class LineBreaker {
+ public:
+  LineBreaker(const Builder& builder, float maxWidth) : b_(builder), tokens_(builder.Tokens()), maxWidth_(maxWidth) {}
 
-  auto finish = [&](bool paragraph) {
-    while (!cur.frags.empty() && cur.frags.back().kind == FragKind::Space) cur.frags.pop_back();
-    cur.endsParagraph = paragraph;
-    out.lines.push_back(std::move(cur));
-    cur = LineBuild{};
-    x = 0;
-    pending.clear();
-    pendingWidth = 0;
-    afterWrap = !paragraph;
-  };
-  auto append = [&](const Frag& f) {
-    if (cur.styleRun < 0) cur.styleRun = f.run;
-    cur.frags.push_back(f);
-    x += f.width;
-  };
-  auto flushPending = [&] {
-    for (const Frag& p : pending) append(p);
-    pending.clear();
-    pendingWidth = 0;
-  };
+  Broken Run() {
+    const std::size_t n = tokens_.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const Frag& t = tokens_[i];
+      if (t.kind == FragKind::Break) {
+        if (cur_.styleRun < 0) cur_.styleRun = t.run;
+        Finish(true);
+        ++i;
+      } else if (t.kind == FragKind::Space) {
+        AddSpace(t);
+        ++i;
+      } else {
+        i = PlaceWord(i);
+      }
+    }
+    if (n > 0) Finish(true);
+    return std::move(out_);
+  }
+
+ private:
+  bool Fits(float width) const { return x_ + width <= maxWidth_ + kEpsilon; }
+
+  void Finish(bool paragraph) {
+    while (!cur_.frags.empty() && cur_.frags.back().kind == FragKind::Space) cur_.frags.pop_back();
+    cur_.endsParagraph = paragraph;
+    out_.lines.push_back(std::move(cur_));
+    cur_ = LineBuild{};
+    x_ = 0;
+    pending_.clear();
+    pendingWidth_ = 0;
+    afterWrap_ = !paragraph;
+  }
+
+  void Append(const Frag& f) {
+    if (cur_.styleRun < 0) cur_.styleRun = f.run;
+    cur_.frags.push_back(f);
+    x_ += f.width;
+  }
+
+  void FlushPending() {
+    for (const Frag& p : pending_) Append(p);
+    pending_.clear();
+    pendingWidth_ = 0;
+  }
+
+  void AddSpace(const Frag& t) {
+    // The spaces where a line wrapped are the break itself; those opening a paragraph indent.
+    if (afterWrap_ && cur_.frags.empty() && pending_.empty()) return;
+    if (cur_.styleRun < 0) cur_.styleRun = t.run;
+    pending_.push_back(t);
+    pendingWidth_ += t.width;
+  }
+
+  // The word of the tokens from `i` (runs of other styles included); returns the token after it.
+  std::size_t PlaceWord(std::size_t i) {
+    std::size_t j = i;
+    float w = 0;
+    while (j < tokens_.size() && tokens_[j].kind == FragKind::Word) w += tokens_[j++].width;
+    if (Fits(pendingWidth_ + w)) {
+      FlushPending();
+      for (std::size_t k = i; k < j; ++k) Append(tokens_[k]);
+    } else if (!cur_.frags.empty()) {
+      Finish(false);
+      if (w <= maxWidth_ + kEpsilon) {
+        for (std::size_t k = i; k < j; ++k) Append(tokens_[k]);
+      } else {
+        BreakWord(i, j);
+      }
+    } else {
+      BreakWord(i, j);
+    }
+    afterWrap_ = false;
+    return j;
+  }
+
+  // The longest prefix of `frag`, in code points, that fits the rest of the line.
+  std::size_t FittingCodePoints(const Frag& frag) const {
+    const std::size_t count = Utf8::CountCodePoints(frag.text);
+    std::size_t lo = 0, hi = count > 0 ? count - 1 : 0;
+    while (lo < hi) {
+      std::size_t mid = (lo + hi + 1) / 2;
+      if (Fits(b_.Measure(frag.run, frag.text.substr(0, Utf8::OffsetOfCodePoint(frag.text, mid))))) lo = mid;
+      else hi = mid - 1;
+    }
+    return lo;
+  }
 
   // Places a word that does not fit an empty line: as many code points per line as fit, at
   // least one, so every line makes progress.
-  auto breakWord = [&](std::size_t from, std::size_t to) {
-    flushPending();
+  void BreakWord(std::size_t from, std::size_t to) {
+    FlushPending();
     for (std::size_t k = from; k < to; ++k) {
       Frag rest = tokens_[k];
-      while (true) {
-        if (x + rest.width <= maxWidth + kEpsilon) {
-          append(rest);
-          break;
-        }
-        const std::size_t count = Utf8::CountCodePoints(rest.text);
-        std::size_t lo = 0, hi = count > 0 ? count - 1 : 0;  // longest prefix that fits
-        while (lo < hi) {
-          std::size_t mid = (lo + hi + 1) / 2;
-          float w = Measure(rest.run, rest.text.substr(0, Utf8::OffsetOfCodePoint(rest.text, mid)));
-          if (x + w <= maxWidth + kEpsilon) lo = mid; else hi = mid - 1;
-        }
-        if (lo == 0) {
-          if (!cur.frags.empty()) {
-            out.wordBroken = true;
-            finish(false);
+      while (!Fits(rest.width)) {
+        std::size_t fitting = FittingCodePoints(rest);
+        if (fitting == 0) {
+          if (!cur_.frags.empty()) {
+            out_.wordBroken = true;
+            Finish(false);
             continue;
           }
-          lo = 1;
+          fitting = 1;
         }
-        std::size_t cut = Utf8::OffsetOfCodePoint(rest.text, lo);
-        if (cut >= rest.text.size()) {  // a single code point wider than the line
-          append(rest);
-          break;
-        }
+        const std::size_t cut = Utf8::OffsetOfCodePoint(rest.text, fitting);
+        if (cut >= rest.text.size()) break;  // a single code point wider than the line
         Frag head{FragKind::Word, rest.run, rest.text.substr(0, cut)};
-        head.width = Measure(rest.run, head.text);
-        append(head);
-        out.wordBroken = true;
-        finish(false);
+        head.width = b_.Measure(rest.run, head.text);
+        Append(head);
+        out_.wordBroken = true;
+        Finish(false);
         rest.text = rest.text.substr(cut);
-        rest.width = Measure(rest.run, rest.text);
+        rest.width = b_.Measure(rest.run, rest.text);
       }
+      Append(rest);
     }
-  };
-
-  const std::size_t n = tokens_.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const Frag& t = tokens_[i];
-    if (t.kind == FragKind::Break) {
-      if (cur.styleRun < 0) cur.styleRun = t.run;
-      finish(true);
-      ++i;
-      continue;
-    }
-    if (t.kind == FragKind::Space) {
-      // The spaces where a line wrapped are the break itself; those opening a paragraph indent.
-      if (!(afterWrap && cur.frags.empty() && pending.empty())) {
-        if (cur.styleRun < 0) cur.styleRun = t.run;
-        pending.push_back(t);
-        pendingWidth += t.width;
-      }
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    float w = 0;
-    while (j < n && tokens_[j].kind == FragKind::Word) w += tokens_[j++].width;
-    if (x + pendingWidth + w <= maxWidth + kEpsilon) {
-      flushPending();
-      for (std::size_t k = i; k < j; ++k) append(tokens_[k]);
-    } else if (!cur.frags.empty()) {
-      finish(false);
-      if (w <= maxWidth + kEpsilon) {
-        for (std::size_t k = i; k < j; ++k) append(tokens_[k]);
-      } else {
-        breakWord(i, j);
-      }
-    } else {
-      breakWord(i, j);
-    }
-    afterWrap = false;
-    i = j;
   }
-  if (n > 0) finish(true);
-  return out;
-}
+
+  const Builder& b_;
+  const std::vector<Frag>& tokens_;
+  const float maxWidth_;
+  Broken out_;
+  LineBuild cur_;
+  float x_ = 0;
+  std::vector<Frag> pending_;  // spaces waiting for the next word on this line
+  float pendingWidth_ = 0;
+  bool afterWrap_ = false;
+};
+
+Broken Builder::Break(float maxWidth) const { return LineBreaker(*this, maxWidth).Run(); }
 
 float Builder::LineAdvance(const LineBuild& line) const {
   float skip = 0;
@@ -267,6 +305,102 @@ void Builder::Ellipsize(LineBuild& line, float limit) const {
   line.frags.push_back({FragKind::Word, run, kEllipsis, ellipsis});
 }
 
+std::vector<Piece> Builder::Pieces(const LineBuild& line, bool justify) const {
+  std::vector<Piece> pieces;
+  std::vector<int> fragCount;
+  for (const Frag& f : line.frags) {
+    const bool space = f.kind == FragKind::Space;
+    bool join = !pieces.empty() && pieces.back().run == f.run &&
+                pieces.back().text.size() + f.text.size() <= kMaxPieceBytes &&
+                !(justify && (space || pieces.back().space));
+    if (join) {
+      pieces.back().text += f.text;
+      pieces.back().width += f.width;
+      pieces.back().space = pieces.back().space && space;
+      ++fragCount.back();
+    } else {
+      pieces.push_back({f.run, std::string(f.text), f.width, space});
+      fragCount.push_back(1);
+    }
+  }
+  // A piece of several words is measured whole, as it will be rasterised.
+  for (std::size_t p = 0; p < pieces.size(); ++p)
+    if (fragCount[p] > 1) pieces[p].width = Measure(pieces[p].run, pieces[p].text);
+  return pieces;
+}
+
+TextLine Builder::PlaceLine(const LineBuild& lb, float top, float width, Vector2 box) const {
+  TextLine line;
+  line.top = top;
+  line.height = LineAdvance(lb);
+  float ascent = 0;
+  if (lb.frags.empty()) {
+    ascent = MetricsOf(lb.styleRun).ascent;
+  } else {
+    for (const Frag& f : lb.frags) ascent = std::max(ascent, MetricsOf(f.run).ascent);
+  }
+  line.baseline = top + ascent;
+  line.width = width;
+  switch (settings_.horizontal) {
+    case HorizontalAlignment::Center: line.left = (box.x - width) / 2; break;
+    case HorizontalAlignment::Right: line.left = box.x - width; break;
+    default: line.left = 0; break;
+  }
+  return line;
+}
+
+void Builder::EmitPieces(const std::vector<Piece>& pieces, int lineIndex, float gapExtra, bool justify, TextLine& line,
+                         LaidOutText& out) const {
+  line.firstRun = static_cast<int>(out.runs.size());
+  float x = line.left;
+  std::vector<std::pair<float, float>> linkSpan(text_.links.size(), {kUnbounded, -kUnbounded});
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const Piece& piece = pieces[p];
+    const TextStyle& style = text_.runs[piece.run].style;
+    const FontLineMetrics& m = MetricsOf(piece.run);
+    float w = piece.width + (justify && piece.space && p > 0 ? gapExtra : 0);
+    line.text += piece.text;
+    const int pixelSize = WholeSize(style.ResolveSize(static_cast<float>(baseSize_)));
+    if (!piece.space) {
+      GlyphRun g;
+      g.text = piece.text;
+      g.face = FaceFor(style.bold, style.italic);
+      g.pixelSize = pixelSize;
+      g.hasColor = style.hasColor;
+      g.color = style.color;
+      g.link = style.link;
+      g.line = lineIndex;
+      g.baseline = line.baseline;
+      g.rect = {x, line.baseline - m.ascent, piece.width, m.Height()};
+      out.runs.push_back(std::move(g));
+    }
+    const float size = static_cast<float>(pixelSize);
+    const float thickness = std::max(1.0f, std::round(size / 16));
+    if (style.underline)
+      out.decorations.push_back({{x, line.baseline + std::max(1.0f, std::round(size * 0.08f)), w, thickness},
+                                 style.hasColor, style.color});
+    if (style.strikethrough)
+      out.decorations.push_back({{x, line.baseline - std::round(size * 0.3f), w, thickness}, style.hasColor,
+                                 style.color});
+    if (style.link >= 0) {
+      auto& span = linkSpan[style.link];
+      span.first = std::min(span.first, x);
+      span.second = std::max(span.second, x + w);
+    }
+    x += w;
+  }
+  line.runCount = static_cast<int>(out.runs.size()) - line.firstRun;
+  for (std::size_t k = 0; k < linkSpan.size(); ++k)
+    if (linkSpan[k].first <= linkSpan[k].second)
+      out.links[k].rects.push_back({linkSpan[k].first, line.top, linkSpan[k].second - linkSpan[k].first, line.height});
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  float x1 = std::max(a.xMax(), b.xMax()), y1 = std::max(a.yMax(), b.yMax());
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 LaidOutText Builder::Compose(std::vector<LineBuild> lines, Vector2 box, float maxWidth,
                              bool truncated) const {
   LaidOutText out;
@@ -283,39 +417,11 @@ LaidOutText Builder::Compose(std::vector<LineBuild> lines, Vector2 box, float ma
   if (settings_.vertical == VerticalAlignment::Middle) top = (box.y - total) / 2;
   if (settings_.vertical == VerticalAlignment::Bottom) top = box.y - total;
 
-  struct Piece {
-    int run;
-    std::string text;
-    float width;
-    bool space;
-  };
-  bool haveBounds = false;
   for (int li = 0; li < static_cast<int>(lines.size()); ++li) {
     const LineBuild& lb = lines[li];
     const bool justify = settings_.horizontal == HorizontalAlignment::Justified && !lb.endsParagraph &&
                          maxWidth < kUnbounded;
-
-    std::vector<Piece> pieces;
-    std::vector<int> fragCount;
-    for (const Frag& f : lb.frags) {
-      const bool space = f.kind == FragKind::Space;
-      bool join = !pieces.empty() && pieces.back().run == f.run &&
-                  pieces.back().text.size() + f.text.size() <= kMaxPieceBytes &&
-                  !(justify && (space || pieces.back().space));
-      if (join) {
-        pieces.back().text += f.text;
-        pieces.back().width += f.width;
-        pieces.back().space = pieces.back().space && space;
-        ++fragCount.back();
-      } else {
-        pieces.push_back({f.run, std::string(f.text), f.width, space});
-        fragCount.push_back(1);
-      }
-    }
-    // A piece of several words is measured whole, as it will be rasterised.
-    for (std::size_t p = 0; p < pieces.size(); ++p)
-      if (fragCount[p] > 1) pieces[p].width = Measure(pieces[p].run, pieces[p].text);
-
+    const std::vector<Piece> pieces = Pieces(lb, justify);
     float width = 0;
     for (const Piece& p : pieces) width += p.width;
     float gapExtra = 0;
@@ -324,80 +430,14 @@ LaidOutText Builder::Compose(std::vector<LineBuild> lines, Vector2 box, float ma
       for (std::size_t p = 1; p < pieces.size(); ++p) gaps += pieces[p].space ? 1 : 0;
       if (gaps > 0 && width < maxWidth) gapExtra = (maxWidth - width) / static_cast<float>(gaps);
     }
-    const float fullWidth = width + gapExtra * static_cast<float>(gaps);
-
-    TextLine line;
-    line.top = top;
-    line.height = LineAdvance(lb);
-    float ascent = 0;
-    if (lb.frags.empty()) {
-      ascent = MetricsOf(lb.styleRun).ascent;
-    } else {
-      for (const Frag& f : lb.frags) ascent = std::max(ascent, MetricsOf(f.run).ascent);
-    }
-    line.baseline = top + ascent;
-    line.width = fullWidth;
-    switch (settings_.horizontal) {
-      case HorizontalAlignment::Center: line.left = (box.x - fullWidth) / 2; break;
-      case HorizontalAlignment::Right: line.left = box.x - fullWidth; break;
-      default: line.left = 0; break;
-    }
-    line.firstRun = static_cast<int>(out.runs.size());
-
-    float x = line.left;
-    std::vector<std::pair<float, float>> linkSpan(text_.links.size(), {kUnbounded, -kUnbounded});
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      const Piece& piece = pieces[p];
-      const TextStyle& style = text_.runs[piece.run].style;
-      const FontLineMetrics& m = MetricsOf(piece.run);
-      float w = piece.width + (justify && piece.space && p > 0 ? gapExtra : 0);
-      line.text += piece.text;
-      if (!piece.space) {
-        GlyphRun g;
-        g.text = piece.text;
-        g.face = FaceFor(style.bold, style.italic);
-        g.pixelSize = WholeSize(style.ResolveSize(static_cast<float>(baseSize_)));
-        g.hasColor = style.hasColor;
-        g.color = style.color;
-        g.link = style.link;
-        g.line = li;
-        g.baseline = line.baseline;
-        g.rect = {x, line.baseline - m.ascent, piece.width, m.Height()};
-        out.runs.push_back(std::move(g));
-      }
-      const float size = static_cast<float>(WholeSize(style.ResolveSize(static_cast<float>(baseSize_))));
-      const float thickness = std::max(1.0f, std::round(size / 16));
-      if (style.underline)
-        out.decorations.push_back({{x, line.baseline + std::max(1.0f, std::round(size * 0.08f)), w, thickness},
-                                   style.hasColor, style.color});
-      if (style.strikethrough)
-        out.decorations.push_back({{x, line.baseline - std::round(size * 0.3f), w, thickness}, style.hasColor,
-                                   style.color});
-      if (style.link >= 0) {
-        auto& span = linkSpan[style.link];
-        span.first = std::min(span.first, x);
-        span.second = std::max(span.second, x + w);
-      }
-      x += w;
-    }
-    line.runCount = static_cast<int>(out.runs.size()) - line.firstRun;
-    for (std::size_t k = 0; k < linkSpan.size(); ++k)
-      if (linkSpan[k].first <= linkSpan[k].second)
-        out.links[k].rects.push_back({linkSpan[k].first, line.top, linkSpan[k].second - linkSpan[k].first, line.height});
-
-    Rect lineRect{line.left, line.top, line.width, line.height};
-    if (!haveBounds) {
-      out.bounds = lineRect;
-      haveBounds = true;
-    } else {
-      float x0 = std::min(out.bounds.x, lineRect.x), y0 = std::min(out.bounds.y, lineRect.y);
-      float x1 = std::max(out.bounds.xMax(), lineRect.xMax()), y1 = std::max(out.bounds.yMax(), lineRect.yMax());
-      out.bounds = {x0, y0, x1 - x0, y1 - y0};
-    }
+    TextLine line = PlaceLine(lb, top, width + gapExtra * static_cast<float>(gaps), box);
+    EmitPieces(pieces, li, gapExtra, justify, line, out);
+    const Rect lineRect{line.left, line.top, line.width, line.height};
+    out.bounds = li == 0 ? lineRect : Union(out.bounds, lineRect);
     out.lines.push_back(std::move(line));
     top += out.lines.back().height;
   }
-  if (!haveBounds) out.bounds = {0, top, 0, 0};
+  if (lines.empty()) out.bounds = {0, top, 0, 0};
   return out;
 }
 

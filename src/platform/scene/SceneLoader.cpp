@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/host/PerHost.h"
 #include "platform/text/JsonDepth.h"
 
 namespace Engine {
@@ -16,10 +17,8 @@ namespace {
 // scene needs would overflow the stack.
 constexpr int kMaxDepth = 256;
 
-std::string& CurrentAssetsDir() {
-  static std::string dir;
-  return dir;
-}
+// The assets folder of the host's last scene load: where its pictures and clips are found.
+PerHost<std::string> assetsDirOfHost;
 
 std::string Describe(const Json& v) {
   std::string s = v.dump();
@@ -229,7 +228,8 @@ class Loader final : public BindContext {
 
 std::string AssetPath::FullPath() const {
   if (path.empty()) return {};
-  return (std::filesystem::path(CurrentAssetsDir()) / path).string();
+  const std::string* dir = assetsDirOfHost.Find();
+  return (std::filesystem::path(dir ? *dir : std::string()) / path).string();
 }
 
 const FieldBinder* ComponentType::FindField(std::string_view field) const {
@@ -343,7 +343,7 @@ void SceneLoader::LoadText(Host& host, std::string_view text, const std::string&
   }
   if (NestsDeeperThan(doc, kMaxDepth))
     throw SceneError(fmt::format("{}: arrays and objects nest more than {} levels deep", displayName, kMaxDepth));
-  CurrentAssetsDir() = assetsDir_;
+  assetsDirOfHost.For(host) = assetsDir_;
   host.BeginLoad();
   try {
     Loader loader(registry_, host, displayName, assetsDir_);

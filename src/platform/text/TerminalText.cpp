@@ -39,6 +39,8 @@ std::string EscapeForTerminal(std::string_view text) {
         case 0x1b: out += "\\e"; break;
         default: out += fmt::format("\\x{:02x}", c);
       }
+    } else if (c == '\\') {
+      out += "\\\\";  // so that a name's own "\e" cannot pass for an escape
     } else if (n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
       out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[i + 1]));  // C1 controls
     } else if (IsBidiControl(point)) {

@@ -1,6 +1,7 @@
 #include "platform/tween/TweenSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/widgets/HostSystem.h"
 
@@ -15,6 +16,9 @@ void TweenSystem::Install(Host& host, const std::shared_ptr<TweenSystem>& self) 
     double dt = self->lastTime_ < 0 || !host.clock().IsVirtual() ? host.clock().DeltaTime() : now - self->lastTime_;
     self->lastTime_ = now;
     self->Step(dt);
+  });
+  host.AddFrameDemand("TweenSystem", [self, &host] {
+    return self->PlayingCount() > 0 ? host.clock().Time() : std::numeric_limits<double>::infinity();
   });
 }
 

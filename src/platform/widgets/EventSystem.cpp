@@ -242,6 +242,14 @@ EventSystem::TapCheck EventSystem::CheckTap(GameObject* object) const {
     t.message = fmt::format("'{}' has an empty rectangle", path);
     return t;
   }
+  return CheckTapAt(object, t.point);
+}
+
+EventSystem::TapCheck EventSystem::CheckTapAt(GameObject* object, Vector2 point) const {
+  TapCheck t;
+  t.point = point;
+  if (!object || object->IsDestroyed() || !object->activeInHierarchy()) return CheckTap(object);
+  std::string path = object->Path();
   Vector2 screen = Screen::size();
   if (t.point.x < 0 || t.point.y < 0 || t.point.x >= screen.x || t.point.y >= screen.y) {
     t.message = fmt::format("the centre of '{}' {} is off the screen", path, Point(t.point));
@@ -272,6 +280,14 @@ EventSystem::TapCheck EventSystem::CheckTap(GameObject* object) const {
 
 EventSystem::TapCheck EventSystem::TapNow(GameObject* object) {
   TapCheck t = CheckTap(object);
+  if (!t.ok) return t;
+  HandleDown(t.point);
+  HandleUp(t.point);
+  return t;
+}
+
+EventSystem::TapCheck EventSystem::TapNowAt(GameObject* object, Vector2 point) {
+  TapCheck t = CheckTapAt(object, point);
   if (!t.ok) return t;
   HandleDown(t.point);
   HandleUp(t.point);

@@ -81,12 +81,15 @@ class EventSystem {
     GameObject* hit = nullptr;
   };
   TapCheck CheckTap(GameObject* object) const;
+  // The same at a point of the object's (a link in a text) rather than its centre.
+  TapCheck CheckTapAt(GameObject* object, Vector2 screenPoint) const;
   // CheckTap, then (when ok) a press and a release at the centre, queued for the next frame's
   // Input stage: both are handled in that one frame, press first.
   TapCheck TapObject(GameObject* object);
   // CheckTap, then (when ok) a press and a release at the centre handled now: the keyboard's
   // activation, from within the Input stage, so it follows every rule a tap follows.
   TapCheck TapNow(GameObject* object);
+  TapCheck TapNowAt(GameObject* object, Vector2 screenPoint);
 
   // Screen pixels the pointer must move while pressed before a drag begins.
   float dragThreshold() const { return dragThreshold_; }

@@ -14,6 +14,7 @@
 #include "platform/widgets/ScrollRect.h"
 #include "platform/widgets/ScrollSnap.h"
 #include "platform/widgets/Selectable.h"
+#include "platform/widgets/Text.h"
 #include "platform/widgets/UiTree.h"
 
 namespace Engine {
@@ -81,7 +82,31 @@ bool Inside(const Rect& inner, const Rect& outer) {
          inner.yMax() <= outer.yMax() + slack;
 }
 
+// The click handler a link of this text goes to: the nearest one from the text's object up,
+// when it is not a widget of its own (a link checker); else null.
+const Component* LinkHandler(const GameObject* object) {
+  for (const GameObject* o = object; o; o = o->parent()) {
+    for (const auto& c : o->components()) {
+      if (!dynamic_cast<const IPointerClickHandler*>(c.get()) || !Live(c.get())) continue;
+      return dynamic_cast<const Selectable*>(c.get()) ? nullptr : c.get();
+    }
+  }
+  return nullptr;
+}
+
+Selectable* AsWidget(const FocusStop& stop) { return stop.link < 0 ? dynamic_cast<Selectable*>(stop.control) : nullptr; }
+Text* AsLinkText(const FocusStop& stop) { return stop.link >= 0 ? dynamic_cast<Text*>(stop.control) : nullptr; }
+
+// Canvas units from screen pixels, for scroll views.
+Rect ToCanvas(const GameObject* object, const Rect& screen) {
+  CanvasMapping m = RectTransform::MappingOf(object);
+  Vector2 a = m.ToCanvas({screen.x, screen.y}), b = m.ToCanvas({screen.xMax(), screen.yMax()});
+  return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
 }  // namespace
+
+GameObject* FocusStop::object() const { return control ? control->gameObject() : nullptr; }
 
 FocusNavigator::FocusNavigator(Host& host) : host_(host) {}
 
@@ -92,38 +117,80 @@ void FocusNavigator::Install(Host& host, const std::shared_ptr<FocusNavigator>& 
 FocusNavigator& FocusNavigator::For(Host& host) { return HostSystem<FocusNavigator>::For(host); }
 FocusNavigator* FocusNavigator::Find(const Host& host) { return HostSystem<FocusNavigator>::Find(host); }
 
+FocusStop FocusNavigator::Focused() const {
+  Component* c = focused_.Get();
+  return {c, c ? focusedLink_ : -1};
+}
+
+Selectable* FocusNavigator::focused() const { return AsWidget(Focused()); }
+
+Rect FocusNavigator::ScreenRectOf(const FocusStop& stop) {
+  if (Text* text = AsLinkText(stop)) {
+    std::vector<Rect> lines = text->LinkScreenRects(stop.link);
+    return lines.empty() ? Rect{} : lines.front();
+  }
+  return stop.control ? RectTransform::ScreenRectOf(stop.object()) : Rect{};
+}
+
 bool FocusNavigator::Reachable(const GameObject* object) const {
   // CheckTap is const but takes a mutable object for the hit it reports.
   return EventSystem::For(host_).CheckTap(const_cast<GameObject*>(object)).ok;
 }
 
-bool FocusNavigator::CanFocus(const Selectable* s) const {
-  if (!s || s->IsDestroyed() || !s->navigable() || !dynamic_cast<const IPointerClickHandler*>(s) ||
-      !s->IsInteractable())
-    return false;
-  if (Reachable(s->gameObject())) return true;
-  ScrollRect* view = ScrollViewAround(s->gameObject());
+bool FocusNavigator::ReachableOrScrolled(const FocusStop& stop) const {
+  GameObject* object = stop.object();
+  if (stop.link >= 0) {
+    Rect line = ScreenRectOf(stop);
+    if (line.width <= 0 || line.height <= 0) return false;
+    if (EventSystem::For(host_).CheckTapAt(object, line.Center()).ok) return true;
+  } else if (Reachable(object)) {
+    return true;
+  }
+  ScrollRect* view = ScrollViewAround(object);
   return view && Reachable(view->gameObject());
 }
 
-std::vector<Selectable*> FocusNavigator::Candidates() const {
-  // Units in reading order: a control on its own, or a scroll view with its controls.
-  std::vector<std::pair<Rect, ScrollRect*>> units;
-  std::map<ScrollRect*, std::vector<std::pair<Rect, Selectable*>>> members;
-  for (Selectable* s : ActiveInTree<Selectable>(host_)) {
-    if (!CanFocus(s)) continue;
-    ScrollRect* view = ScrollViewAround(s->gameObject());
-    Rect rect = RectTransform::ScreenRectOf(s->gameObject());
-    auto [at, added] = members.try_emplace(view);
-    at->second.push_back({rect, s});
-    if (view && added) units.push_back({RectTransform::ScreenRectOf(view->gameObject()), view});
+bool FocusNavigator::CanFocus(const FocusStop& stop) const {
+  if (!stop.control || stop.control->IsDestroyed()) return false;
+  if (Selectable* s = AsWidget(stop)) {
+    if (!s->navigable() || !dynamic_cast<const IPointerClickHandler*>(s) || !s->IsInteractable()) return false;
+  } else if (Text* text = AsLinkText(stop)) {
+    if (!Live(text) || !LinkHandler(text->gameObject()) || !InputGroup::AllowsInteraction(text->gameObject())) return false;
+  } else {
+    return false;
   }
-  // Controls outside scroll views are units of their own: sort them with the views.
-  std::vector<std::pair<Rect, std::pair<ScrollRect*, Selectable*>>> all;
-  for (auto& [rect, view] : units) all.push_back({rect, {view, nullptr}});
-  for (auto& [rect, s] : members[nullptr]) all.push_back({rect, {nullptr, s}});
+  return ReachableOrScrolled(stop);
+}
+
+std::vector<FocusStop> FocusNavigator::Candidates() const {
+  // Units in reading order: a stop on its own, or a scroll view with its stops.
+  std::vector<std::pair<Rect, ScrollRect*>> units;
+  std::map<ScrollRect*, std::vector<std::pair<Rect, FocusStop>>> members;
+  auto add = [&](const FocusStop& stop) {
+    if (!CanFocus(stop)) return;
+    ScrollRect* view = ScrollViewAround(stop.object());
+    auto [at, added] = members.try_emplace(view);
+    at->second.push_back({ScreenRectOf(stop), stop});
+    if (view && added) units.push_back({RectTransform::ScreenRectOf(view->gameObject()), view});
+  };
+  UiTree::Walk(
+      host_,
+      [&](const UiNode& n) {
+        for (const auto& c : n.object->components()) {
+          if (auto* s = dynamic_cast<Selectable*>(c.get()); s && Live(s)) add({s, -1});
+          if (auto* text = dynamic_cast<Text*>(c.get()); text && Live(text) && LinkHandler(n.object)) {
+            const int links = static_cast<int>(text->LinkIds().size());
+            for (int i = 0; i < links; ++i) add({text, i});
+          }
+        }
+        return true;
+      },
+      [](const UiNode&) {});
+  std::vector<std::pair<Rect, std::pair<ScrollRect*, FocusStop>>> all;
+  for (auto& [rect, view] : units) all.push_back({rect, {view, FocusStop{}}});
+  for (auto& [rect, stop] : members[nullptr]) all.push_back({rect, {nullptr, stop}});
   SortInReadingOrder(all);
-  std::vector<Selectable*> out;
+  std::vector<FocusStop> out;
   for (auto& [rect, unit] : all) {
     if (unit.second) {
       out.push_back(unit.second);
@@ -131,31 +198,31 @@ std::vector<Selectable*> FocusNavigator::Candidates() const {
     }
     auto& inView = members[unit.first];
     SortInReadingOrder(inView);
-    for (auto& [r, s] : inView) out.push_back(s);
+    for (auto& [r, stop] : inView) out.push_back(stop);
   }
   return out;
 }
 
-Selectable* FocusNavigator::MainControl(const std::vector<Selectable*>& candidates) {
-  for (Selectable* s : candidates)
-    if (s->focusFirst()) return s;
+FocusStop FocusNavigator::MainControl(const std::vector<FocusStop>& candidates) {
+  for (const FocusStop& stop : candidates)
+    if (Selectable* s = AsWidget(stop); s && s->focusFirst()) return stop;
   // A page that is a list (of mods, of packs) starts on its first entry.
-  for (Selectable* s : candidates)
-    if (ScrollViewAround(s->gameObject())) return s;
-  return candidates.empty() ? nullptr : candidates.front();
+  for (const FocusStop& stop : candidates)
+    if (AsWidget(stop) && ScrollViewAround(stop.object())) return stop;
+  return candidates.empty() ? FocusStop{} : candidates.front();
 }
 
-void FocusNavigator::FocusOn(Selectable* control) {
-  focused_ = control;
-  ringOn_ = control != nullptr;
-  if (!control) return;
-  if (ScrollRect* view = ScrollViewAround(control->gameObject()))
-    view->Reveal(RectTransform::CanvasRectOf(control->gameObject()));
+void FocusNavigator::FocusOn(const FocusStop& stop) {
+  focused_ = stop.control;
+  focusedLink_ = stop.link;
+  ringOn_ = static_cast<bool>(stop);
+  if (!stop) return;
+  if (ScrollRect* view = ScrollViewAround(stop.object())) view->Reveal(ToCanvas(stop.object(), ScreenRectOf(stop)));
 }
 
 void FocusNavigator::Validate() {
   if (!keyboard_) return;
-  if (!CanFocus(focused_.Get())) {
+  if (!CanFocus(Focused())) {
     Recover();
     return;
   }
@@ -167,15 +234,15 @@ void FocusNavigator::Validate() {
     provisional_ = false;
     return;
   }
-  std::vector<Selectable*> candidates = Candidates();
-  if (Selectable* preferred = Preferred(candidates); preferred && preferred != focused_.Get()) FocusOn(preferred);
+  std::vector<FocusStop> candidates = Candidates();
+  if (FocusStop preferred = Preferred(candidates); preferred && !(preferred == Focused())) FocusOn(preferred);
 }
 
-Selectable* FocusNavigator::Preferred(const std::vector<Selectable*>& candidates) {
-  if (candidates.empty()) return nullptr;
+FocusStop FocusNavigator::Preferred(const std::vector<FocusStop>& candidates) {
+  if (candidates.empty()) return {};
   while (!covered_.empty()) {
-    Selectable* back = covered_.back().Get();
-    if (!back || !back->gameObject()->activeInHierarchy()) {
+    FocusStop back = covered_.back().Get();
+    if (!back || !back.object()->activeInHierarchy()) {
       covered_.pop_back();
       continue;
     }
@@ -189,33 +256,35 @@ Selectable* FocusNavigator::Preferred(const std::vector<Selectable*>& candidates
 }
 
 void FocusNavigator::Recover() {
-  Selectable* lost = focused_.Get();
+  const FocusStop lost = Focused();
   focused_ = nullptr;
+  focusedLink_ = -1;
   ringOn_ = false;
-  std::vector<Selectable*> candidates = Candidates();
-  if (lost && lost->gameObject()->activeInHierarchy()) {
+  std::vector<FocusStop> candidates = Candidates();
+  if (lost && lost.object()->activeInHierarchy()) {
     // Switched off where it stands (a pager's arrow at the last page): the neighbour takes over.
-    const bool ownFlagOnly = !lost->interactable() && lost->isActiveAndEnabled() &&
-                             InputGroup::AllowsInteraction(lost->gameObject()) && Reachable(lost->gameObject());
+    Selectable* widget = AsWidget(lost);
+    const bool ownFlagOnly = widget && !widget->interactable() && widget->isActiveAndEnabled() &&
+                             InputGroup::AllowsInteraction(lost.object()) && Reachable(lost.object());
     if (ownFlagOnly && !candidates.empty()) {
-      const Vector2 at = Centre(RectTransform::ScreenRectOf(lost->gameObject()));
-      Selectable* nearest = nullptr;
+      const Vector2 at = Centre(ScreenRectOf(lost));
+      FocusStop nearest;
       float best = std::numeric_limits<float>::max();
-      for (Selectable* s : candidates) {
-        Vector2 d = Centre(RectTransform::ScreenRectOf(s->gameObject())) - at;
-        if (float dist = std::hypot(d.x, d.y); dist < best) best = dist, nearest = s;
+      for (const FocusStop& stop : candidates) {
+        Vector2 d = Centre(ScreenRectOf(stop)) - at;
+        if (float dist = std::hypot(d.x, d.y); dist < best) best = dist, nearest = stop;
       }
       FocusOn(nearest);
       return;
     }
-    if (!ownFlagOnly && (covered_.empty() || covered_.back().Get() != lost)) {
-      covered_.push_back(lost);
+    if (!ownFlagOnly && (covered_.empty() || !(covered_.back().Get() == lost))) {
+      covered_.push_back({lost.control, lost.link});
       // Popups over popups are a few deep; anything older is stale.
       if (covered_.size() > 16) covered_.erase(covered_.begin());
     }
   }
   // Nothing yet (mid-transition): the next frame looks again.
-  if (Selectable* preferred = Preferred(candidates)) {
+  if (FocusStop preferred = Preferred(candidates)) {
     FocusOn(preferred);
     provisional_ = true;
     provisionalUntil_ = host_.clock().Time() + kSettleSeconds;
@@ -231,6 +300,7 @@ void FocusNavigator::PointerUsed(GameObject* pressed) {
     for (Selectable* s : o->GetComponents<Selectable>()) {
       if (s->navigable() && dynamic_cast<IPointerClickHandler*>(s) && Live(s)) {
         focused_ = s;
+        focusedLink_ = -1;
         return;
       }
     }
@@ -241,7 +311,7 @@ void FocusNavigator::HandleKey(KeyPress key, EventSystem& events) {
   keyboard_ = true;
   if (key.key == Key::Escape) return;
   const bool scrolling = key.key == Key::Home || key.key == Key::End || key.key == Key::PageUp || key.key == Key::PageDown;
-  if (!CanFocus(focused_.Get())) {
+  if (!CanFocus(Focused())) {
     Recover();
     if (scrolling) Scroll(key.key);
     return;
@@ -251,7 +321,7 @@ void FocusNavigator::HandleKey(KeyPress key, EventSystem& events) {
   switch (key.key) {
     case Key::Tab: MoveInOrder(key.shift ? -1 : 1); break;
     case Key::Return:
-    case Key::Space: Activate(focused_.Get(), events); break;
+    case Key::Space: Activate(Focused(), events); break;
     case Key::Up: MoveToward({0, 1}); break;
     case Key::Down: MoveToward({0, -1}); break;
     case Key::Left:
@@ -269,36 +339,37 @@ void FocusNavigator::HandleKey(KeyPress key, EventSystem& events) {
 }
 
 void FocusNavigator::MoveInOrder(int step) {
-  std::vector<Selectable*> order = Candidates();
+  std::vector<FocusStop> order = Candidates();
   if (order.empty()) return;
-  auto at = std::find(order.begin(), order.end(), focused_.Get());
+  auto at = std::find(order.begin(), order.end(), Focused());
   const long n = static_cast<long>(order.size());
   const long i = at == order.end() ? (step > 0 ? -1 : 0) : at - order.begin();
   FocusOn(order[static_cast<size_t>(((i + step) % n + n) % n)]);
 }
 
 void FocusNavigator::MoveToward(Vector2 direction) {
-  Selectable* from = focused_.Get();
-  const Vector2 at = Centre(RectTransform::ScreenRectOf(from->gameObject()));
-  Selectable* best = nullptr;
+  const FocusStop from = Focused();
+  const Vector2 at = Centre(ScreenRectOf(from));
+  FocusStop best;
   float bestScore = std::numeric_limits<float>::max();
-  for (Selectable* s : Candidates()) {
-    if (s == from) continue;
-    const Vector2 d = Centre(RectTransform::ScreenRectOf(s->gameObject())) - at;
+  for (const FocusStop& stop : Candidates()) {
+    if (stop == from) continue;
+    const Vector2 d = Centre(ScreenRectOf(stop)) - at;
     const float along = d.x * direction.x + d.y * direction.y;
     const float across = std::abs(d.x * direction.y - d.y * direction.x);
     if (along < 1) continue;
     // Straight ahead beats nearer but far to the side.
     const float score = along + 2 * across;
-    if (score < bestScore) bestScore = score, best = s;
+    if (score < bestScore) bestScore = score, best = stop;
   }
   if (best) FocusOn(best);
 }
 
-void FocusNavigator::Activate(Selectable* control, EventSystem& events) {
-  if (ScrollRect* view = ScrollViewAround(control->gameObject()))
-    view->Reveal(RectTransform::CanvasRectOf(control->gameObject()));
-  events.TapNow(control->gameObject());
+void FocusNavigator::Activate(const FocusStop& stop, EventSystem& events) {
+  GameObject* object = stop.object();
+  if (ScrollRect* view = ScrollViewAround(object)) view->Reveal(ToCanvas(object, ScreenRectOf(stop)));
+  if (stop.link >= 0) events.TapNowAt(object, ScreenRectOf(stop).Center());
+  else events.TapNow(object);
 }
 
 ScrollSnap* FocusNavigator::FrontPager() const {
@@ -335,8 +406,8 @@ ScrollRect* FocusNavigator::FrontScrollView() const {
 }
 
 void FocusNavigator::Scroll(Key key) {
-  Selectable* focus = focused_.Get();
-  ScrollRect* view = focus && CanFocus(focus) ? ScrollViewAround(focus->gameObject()) : nullptr;
+  const FocusStop focus = Focused();
+  ScrollRect* view = focus && CanFocus(focus) ? ScrollViewAround(focus.object()) : nullptr;
   if (!view) view = FrontScrollView();
   if (!view) return;
   switch (key) {
@@ -346,18 +417,18 @@ void FocusNavigator::Scroll(Key key) {
     case Key::PageDown: view->ScrollByViews(0.9f); break;
     default: return;
   }
-  // A focus scrolled out of sight moves to the nearest control left in sight.
-  if (!focus || ScrollViewAround(focus->gameObject()) != view) return;
+  // A focus scrolled out of sight moves to the nearest stop left in sight.
+  if (!focus || ScrollViewAround(focus.object()) != view) return;
   const Rect shown = view->ViewRect();
-  const Rect at = RectTransform::CanvasRectOf(focus->gameObject());
+  const Rect at = ToCanvas(focus.object(), ScreenRectOf(focus));
   if (Inside(at, shown)) return;
-  Selectable* nearest = nullptr;
+  FocusStop nearest;
   float best = std::numeric_limits<float>::max();
-  for (Selectable* s : Candidates()) {
-    if (ScrollViewAround(s->gameObject()) != view) continue;
-    const Rect r = RectTransform::CanvasRectOf(s->gameObject());
+  for (const FocusStop& stop : Candidates()) {
+    if (ScrollViewAround(stop.object()) != view) continue;
+    const Rect r = ToCanvas(stop.object(), ScreenRectOf(stop));
     if (!Inside(r, shown)) continue;
-    if (float d = std::abs(Centre(r).y - Centre(at).y); d < best) best = d, nearest = s;
+    if (float d = std::abs(Centre(r).y - Centre(at).y); d < best) best = d, nearest = stop;
   }
   if (nearest) FocusOn(nearest);
 }

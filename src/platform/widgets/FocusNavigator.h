@@ -4,7 +4,8 @@
 // Focusable: a navigable, interactable widget that takes clicks (Button, Toggle, Dropdown) which
 // a tap at its centre would reach now, so nothing on a page behind a popup, under a full-screen
 // ad or off the screen; or one in the content of a scroll view that a tap would reach (it is
-// scrolled into view when it gets the focus).
+// scrolled into view when it gets the focus). Each link of a rich text whose object takes clicks
+// (a link checker) is a focus stop of its own, reached at the middle of its first line.
 //
 // Keys (EventSystem::KeyDown hands them over at the Input stage):
 //   Tab, Shift+Tab    the next / previous focusable control in reading order (rows top to
@@ -28,14 +29,14 @@
 // whose page went away gives it to the main control of what came; one made non-interactable on
 // a page that stays gives it to its nearest neighbour. A page that slides in shows its controls
 // one after the other, so for a second after such a choice the focus follows the page's main
-// control (or the uncovered one) as it arrives, unless a key moves it first. A press puts the focus (unseen) on the
-// control pressed, so the next key goes on from there.
+// control (or the uncovered one) as it arrives, unless a key moves it first. A press puts the
+// focus (unseen) on the control pressed, so the next key goes on from there.
 //
 // Made for a host on first use (FocusNavigator::For(host)); main thread only.
 //
 //   auto& focus = FocusNavigator::For(host);
 //   EventSystem::For(host).KeyDown({Key::Tab});  host.RunFrame();
-//   if (focus.RingVisible()) ... focus.focused()->gameObject()->Path() ...
+//   if (focus.RingVisible()) ... focus.Focused().object()->Path() ...
 #pragma once
 
 #include <memory>
@@ -48,10 +49,20 @@
 
 namespace Engine {
 
+class Component;
 class EventSystem;
 class ScrollRect;
 class ScrollSnap;
 class Selectable;
+
+// A place the focus can be: a widget (link < 0), or link `link` of the Text `control`.
+struct FocusStop {
+  Component* control = nullptr;
+  int link = -1;
+  GameObject* object() const;
+  explicit operator bool() const { return control != nullptr; }
+  friend bool operator==(const FocusStop&, const FocusStop&) = default;
+};
 
 class FocusNavigator {
  public:
@@ -67,17 +78,21 @@ class FocusNavigator {
   // A press (on `pressed`, may be null) or a wheel turn: the pointer is in use.
   void PointerUsed(GameObject* pressed);
 
-  Selectable* focused() const { return focused_.Get(); }
+  FocusStop Focused() const;
+  // The focused widget; null when nothing or a link has the focus.
+  Selectable* focused() const;
   bool KeyboardInUse() const { return keyboard_; }
   // Whether the ring is drawn: the keyboard is in use and the focused control was focusable when
   // last checked (by a key or the frame's check).
   bool RingVisible() const { return keyboard_ && ringOn_ && focused_.Get(); }
 
-  bool CanFocus(const Selectable* control) const;
-  // The focusable controls now, in Tab order.
-  std::vector<Selectable*> Candidates() const;
-  // The control a page's focus starts on, among candidates (null when there are none).
-  static Selectable* MainControl(const std::vector<Selectable*>& candidates);
+  bool CanFocus(const FocusStop& stop) const;
+  // The focus stops now, in Tab order.
+  std::vector<FocusStop> Candidates() const;
+  // Where a stop is on the screen (y-up pixels): a widget's rectangle, a link's first line.
+  static Rect ScreenRectOf(const FocusStop& stop);
+  // The stop a page's focus starts on, among candidates (empty when there are none).
+  static FocusStop MainControl(const std::vector<FocusStop>& candidates);
 
   // The frame's check of the focus (see above); the Animate stage runs it.
   void Validate();
@@ -86,23 +101,30 @@ class FocusNavigator {
   void Recover();
   // The control the focus goes to among candidates: the latest covered one that is uncovered
   // now, else the main control.
-  Selectable* Preferred(const std::vector<Selectable*>& candidates);
-  void FocusOn(Selectable* control);
+  FocusStop Preferred(const std::vector<FocusStop>& candidates);
+  void FocusOn(const FocusStop& stop);
   void MoveInOrder(int step);
   void MoveToward(Vector2 direction);
-  void Activate(Selectable* control, EventSystem& events);
+  void Activate(const FocusStop& stop, EventSystem& events);
   bool TurnPager(int step, EventSystem& events);
   void Scroll(Key key);
   ScrollRect* FrontScrollView() const;
   ScrollSnap* FrontPager() const;
   bool Reachable(const GameObject* object) const;
+  bool ReachableOrScrolled(const FocusStop& stop) const;
 
   Host& host_;
-  Ref<Selectable> focused_;
+  Ref<Component> focused_;
+  int focusedLink_ = -1;
   bool keyboard_ = false;
   bool ringOn_ = false;
   // Controls that lost the focus by being covered, the latest last.
-  std::vector<Ref<Selectable>> covered_;
+  struct Kept {
+    Ref<Component> control;
+    int link = -1;
+    FocusStop Get() const { return {control.Get(), control.Get() ? link : -1}; }
+  };
+  std::vector<Kept> covered_;
   // Chosen for the user rather than by them, while what came may still be arriving.
   bool provisional_ = false;
   double provisionalUntil_ = 0;

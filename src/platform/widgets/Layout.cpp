@@ -130,17 +130,17 @@ void LayoutRebuilder::MarkLayoutForRebuild(const GameObject* object) {
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(GameObject* root) {
   if (!root || root->IsDestroyed()) return;
-  ++rebuilding_;
+  ++*rebuilding_;
   try {
     Calculate(root, Pass::InputH);
     Control(root, Pass::ControlH);
     Calculate(root, Pass::InputV);
     Control(root, Pass::ControlV);
   } catch (...) {
-    --rebuilding_;
+    --*rebuilding_;
     throw;
   }
-  --rebuilding_;
+  --*rebuilding_;
 }
 
 void LayoutRebuilder::FlushPending() {

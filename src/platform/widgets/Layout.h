@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/host/Object.h"
+#include "platform/host/PerHost.h"
 #include "platform/widgets/RectTransform.h"
 
 namespace Engine {
@@ -77,11 +78,11 @@ class LayoutRebuilder {
   }
   // Rebuilds every layout marked in the current host; cheap when none is.
   static void FlushPending();
-  static bool IsRebuilding() { return rebuilding_ > 0; }
+  static bool IsRebuilding() { return rebuilding_.ValueOr(0) > 0; }
   static size_t PendingCount();
 
  private:
-  static inline int rebuilding_ = 0;
+  static inline PerHost<int> rebuilding_;  // rebuilds under way in the host
 };
 
 // The per-host list of layouts waiting for a rebuild. Internal to the widgets.

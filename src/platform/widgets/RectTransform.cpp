@@ -54,7 +54,8 @@ Vector2 PivotOf(const GameObject* object) {
 }
 
 Lineage& Scratch() {
-  static Lineage lineage;  // main thread only; saves an allocation per query
+  // Per process: scratch space only, empty between queries (main thread; saves an allocation).
+  static Lineage lineage;
   return lineage;
 }
 
@@ -232,18 +233,18 @@ Rect RectTransform::ScreenRectOf(const GameObject* object) {
 }
 
 void RectTransform::Changed(bool sizeChanged) {
-  ++generation_;
+  ++*generation_;
   if (sizeChanged && !LayoutRebuilder::IsRebuilding() && gameObject() && gameObject()->activeInHierarchy())
     LayoutRebuilder::MarkLayoutForRebuild(gameObject());
 }
 
 void RectTransform::OnEnable() {
-  ++generation_;
+  ++*generation_;
   if (!LayoutRebuilder::IsRebuilding()) LayoutRebuilder::MarkLayoutForRebuild(gameObject());
 }
 
 void RectTransform::OnDisable() {
-  ++generation_;
+  ++*generation_;
   // The object is already inactive here; its parent's layout must close the gap.
   if (!LayoutRebuilder::IsRebuilding() && gameObject()->parent())
     LayoutRebuilder::MarkLayoutForRebuild(gameObject()->parent());

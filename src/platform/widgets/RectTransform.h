@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "platform/host/Component.h"
+#include "platform/host/PerHost.h"
 #include "platform/host/Math.h"
 #include "platform/scene/TypeRegistry.h"
 
@@ -93,8 +94,9 @@ class RectTransform : public Component {
   // The rectangle a child gets in a parent rectangle; a null transform fills the parent.
   static Rect ChildRect(const RectTransform* transform, const Rect& parent);
 
-  // Counts every change of any RectTransform, so widgets can tell cheaply that layout moved.
-  static std::uint64_t Generation() { return generation_; }
+  // Counts every change of any RectTransform of the current host, so widgets can tell cheaply
+  // that layout moved.
+  static std::uint64_t Generation() { return generation_.ValueOr(0); }
 
   // Descendants are drawn and hit only inside this rectangle while any request is held
   // (scroll views, pagers and RectMask ask for it).
@@ -126,7 +128,7 @@ class RectTransform : public Component {
   Vector2 pinnedAnchored_;
   Vector2 pinnedOffset_;
 
-  static inline std::uint64_t generation_ = 0;
+  static inline PerHost<std::uint64_t> generation_;
 };
 
 // A scene field naming a RectTransform accepts any object: one without a RectTransform gets a

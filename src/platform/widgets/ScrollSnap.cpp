@@ -132,7 +132,14 @@ void ScrollSnap::OnDisable() {
   dragging_ = false;
   if (snapping_) {
     if (RectTransform* c = content_.Get()) c->SetAnchoredPosition({snapTo_, 0});
-    Arrive();
+    // A pager that goes (the app closing mid-slide) arrives without a word: the listeners' own
+    // widgets may be gone before it.
+    if (IsBeingDestroyed()) {
+      snapping_ = false;
+      centred_ = target_;
+    } else {
+      Arrive();
+    }
   }
 }
 

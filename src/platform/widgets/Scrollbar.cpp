@@ -37,7 +37,7 @@ void Scrollbar::SetNumberOfSteps(int n) {
   Set(value_, true);
 }
 
-void Scrollbar::SetDirection(ScrollbarDirection d) {
+void Scrollbar::SetDirection(TrackDirection d) {
   direction_ = d;
   UpdateVisuals();
 }

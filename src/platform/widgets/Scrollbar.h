@@ -7,18 +7,9 @@
 
 #include "platform/host/Event.h"
 #include "platform/widgets/Selectable.h"
+#include "platform/widgets/TrackDirection.h"
 
 namespace Engine {
-
-enum class ScrollbarDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-template <>
-struct EnumNames<ScrollbarDirection> {
-  static constexpr std::pair<const char*, ScrollbarDirection> values[] = {
-      {"LeftToRight", ScrollbarDirection::LeftToRight},
-      {"RightToLeft", ScrollbarDirection::RightToLeft},
-      {"BottomToTop", ScrollbarDirection::BottomToTop},
-      {"TopToBottom", ScrollbarDirection::TopToBottom}};
-};
 
 class Scrollbar : public Selectable, public IDragHandler {
  public:
@@ -41,8 +32,8 @@ class Scrollbar : public Selectable, public IDragHandler {
   void SetSize(float s);
   int numberOfSteps() const { return numberOfSteps_; }
   void SetNumberOfSteps(int n);
-  ScrollbarDirection direction() const { return direction_; }
-  void SetDirection(ScrollbarDirection d);
+  TrackDirection direction() const { return direction_; }
+  void SetDirection(TrackDirection d);
   RectTransform* handleRect() const { return handleRect_.Get(); }
   void SetHandleRect(RectTransform* rect);
 
@@ -59,11 +50,11 @@ class Scrollbar : public Selectable, public IDragHandler {
   void UpdateVisuals();
   // The value that puts the handle's centre (plus the grab offset) under a screen point.
   float ValueAt(Vector2 screenPoint, float grabOffset) const;
-  bool Vertical() const { return direction_ == ScrollbarDirection::BottomToTop || direction_ == ScrollbarDirection::TopToBottom; }
-  bool Reversed() const { return direction_ == ScrollbarDirection::RightToLeft || direction_ == ScrollbarDirection::TopToBottom; }
+  bool Vertical() const { return direction_ == TrackDirection::BottomToTop || direction_ == TrackDirection::TopToBottom; }
+  bool Reversed() const { return direction_ == TrackDirection::RightToLeft || direction_ == TrackDirection::TopToBottom; }
 
   Ref<RectTransform> handleRect_;
-  ScrollbarDirection direction_ = ScrollbarDirection::BottomToTop;
+  TrackDirection direction_ = TrackDirection::BottomToTop;
   float value_ = 0;
   float size_ = 0.2f;
   int numberOfSteps_ = 0;

@@ -57,7 +57,7 @@ void Slider::SetHandleRect(RectTransform* rect) {
   UpdateVisuals();
 }
 
-void Slider::SetDirection(SliderDirection d) {
+void Slider::SetDirection(TrackDirection d) {
   direction_ = d;
   UpdateVisuals();
 }

@@ -8,17 +8,9 @@
 
 #include "platform/host/Event.h"
 #include "platform/widgets/Selectable.h"
+#include "platform/widgets/TrackDirection.h"
 
 namespace Engine {
-
-enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-template <>
-struct EnumNames<SliderDirection> {
-  static constexpr std::pair<const char*, SliderDirection> values[] = {{"LeftToRight", SliderDirection::LeftToRight},
-                                                                       {"RightToLeft", SliderDirection::RightToLeft},
-                                                                       {"BottomToTop", SliderDirection::BottomToTop},
-                                                                       {"TopToBottom", SliderDirection::TopToBottom}};
-};
 
 class Slider : public Selectable, public IDragHandler {
  public:
@@ -46,8 +38,8 @@ class Slider : public Selectable, public IDragHandler {
   void SetRange(float min, float max);
   bool wholeNumbers() const { return wholeNumbers_; }
   void SetWholeNumbers(bool on);
-  SliderDirection direction() const { return direction_; }
-  void SetDirection(SliderDirection d);
+  TrackDirection direction() const { return direction_; }
+  void SetDirection(TrackDirection d);
   RectTransform* fillRect() const { return fillRect_.Get(); }
   void SetFillRect(RectTransform* rect);
   RectTransform* handleRect() const { return handleRect_.Get(); }
@@ -65,12 +57,12 @@ class Slider : public Selectable, public IDragHandler {
   void Set(float v, bool notify);
   void UpdateVisuals();
   void SetFromPointer(Vector2 screenPoint);
-  bool Vertical() const { return direction_ == SliderDirection::BottomToTop || direction_ == SliderDirection::TopToBottom; }
-  bool Reversed() const { return direction_ == SliderDirection::RightToLeft || direction_ == SliderDirection::TopToBottom; }
+  bool Vertical() const { return direction_ == TrackDirection::BottomToTop || direction_ == TrackDirection::TopToBottom; }
+  bool Reversed() const { return direction_ == TrackDirection::RightToLeft || direction_ == TrackDirection::TopToBottom; }
 
   Ref<RectTransform> fillRect_;
   Ref<RectTransform> handleRect_;
-  SliderDirection direction_ = SliderDirection::LeftToRight;
+  TrackDirection direction_ = TrackDirection::LeftToRight;
   float minValue_ = 0;
   float maxValue_ = 1;
   bool wholeNumbers_ = false;

@@ -165,6 +165,18 @@ std::optional<std::string> Text::LinkIdAt(Vector2 screenPoint) {
   return std::nullopt;
 }
 
+std::vector<Rect> Text::LinkScreenRects(int index) {
+  std::vector<Rect> out;
+  if (!gameObject() || index < 0) return out;
+  Rect r = RectTransform::ScreenRectOf(gameObject());
+  CanvasMapping m = RectTransform::MappingOf(gameObject());
+  const LaidOutText& laid = LayoutFor({r.width, r.height}, m.scale);
+  if (static_cast<size_t>(index) >= laid.links.size()) return out;
+  // Layout rectangles run from the box's top-left corner, y down.
+  for (const Rect& l : laid.links[static_cast<size_t>(index)].rects) out.push_back({r.x + l.x, r.yMax() - l.y - l.height, l.width, l.height});
+  return out;
+}
+
 void Text::Draw(UiDrawContext& context, const Rect& canvasRect) {
   if (text_.empty()) return;
   Color c = DrawColor(context);

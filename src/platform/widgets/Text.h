@@ -95,6 +95,9 @@ class Text : public Graphic, public ILayoutElement {
   std::optional<std::string> LinkIdAt(Vector2 screenPoint);
   // The ids of every link, in order of appearance.
   std::vector<std::string> LinkIds() const;
+  // Where link `index` shows: one screen rectangle (y-up pixels) per line it covers; none when
+  // it shows no character.
+  std::vector<Rect> LinkScreenRects(int index);
 
   // The laid-out text for a box of `boxSize` output pixels at `scale` output pixels per
   // reference pixel (cached).

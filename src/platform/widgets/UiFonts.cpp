@@ -1,5 +1,7 @@
 #include "platform/widgets/UiFonts.h"
 
+#include "platform/host/PerHost.h"
+
 namespace Engine {
 namespace {
 
@@ -9,10 +11,9 @@ struct FontsState {
   std::uint64_t generation = 1;
 };
 
-FontsState& State() {
-  static FontsState state;
-  return state;
-}
+PerHost<FontsState> fontsOfHost;
+
+FontsState& State() { return *fontsOfHost; }
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include "platform/widgets/UiRenderer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/host/Guard.h"
 #include "platform/widgets/FocusNavigator.h"
 #include "platform/widgets/Graphic.h"
 #include "platform/widgets/Layout.h"
+#include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Selectable.h"
 #include "platform/widgets/UiTree.h"
 
@@ -30,6 +32,15 @@ struct Ring {
   Rect clip;
   float scale = 1;
 };
+
+// A link's first line in the renderer's pixels, from where its text is drawn (`drawn`).
+Rect LinkInRenderer(const FocusStop& stop, const Rect& drawn) {
+  const Rect text = RectTransform::ScreenRectOf(stop.object());
+  const Rect line = FocusNavigator::ScreenRectOf(stop);
+  if (text.width <= 0 || text.height <= 0) return drawn;
+  const float sx = drawn.width / text.width, sy = drawn.height / text.height;
+  return {drawn.x + (line.x - text.x) * sx, drawn.y + (text.yMax() - line.yMax()) * sy, line.width * sx, line.height * sy};
+}
 
 // Two bands, dark outside bright, so the ring shows on light and dark screens alike.
 void DrawRing(Renderer& renderer, const Ring& ring) {
@@ -59,8 +70,9 @@ void UiRenderer::DrawCanvases(const Host& host) {
   UiDrawContext context{renderer_, {}, output.y, 1};
   Canvas* mapped = nullptr;
   Ring ring;
-  if (const FocusNavigator* focus = FocusNavigator::Find(host); focus && focus->RingVisible())
-    ring.target = focus->focused()->gameObject();
+  FocusStop stop;
+  if (const FocusNavigator* focus = FocusNavigator::Find(host); focus && focus->RingVisible()) stop = focus->Focused();
+  ring.target = stop.object();
   UiTree::Walk(
       host,
       [&](const UiNode& n) {
@@ -71,6 +83,7 @@ void UiRenderer::DrawCanvases(const Host& host) {
         if (n.object == ring.target) {
           ring.found = true;
           ring.rect = context.ToRenderer(n.rect);
+          if (stop.link >= 0) ring.rect = LinkInRenderer(stop, ring.rect);
           ring.clipped = n.clipped;
           if (n.clipped) ring.clip = context.ToRenderer(n.clip);
           ring.scale = context.mapping.scale;
@@ -103,12 +116,19 @@ std::shared_ptr<UiPresenter> UiPresenter::Install(Host& host, std::shared_ptr<Re
   presenter->stage_ = host.AddStage(FrameStage::Render, "UiPresenter", [&host, weak] {
     if (auto p = weak.lock()) p->Present(host);
   });
+  // A frame that changed the picture may be the first of an animation: the next one follows at
+  // the display's rate.
+  presenter->demand_ = host.AddFrameDemand("UiPresenter", [&host, weak] {
+    auto p = weak.lock();
+    return p && p->DrewLastFrame() ? host.clock().Time() : std::numeric_limits<double>::infinity();
+  });
   return presenter;
 }
 
 void UiPresenter::Uninstall(Host& host) {
   if (stage_) host.RemoveStage(stage_);
-  stage_ = 0;
+  if (demand_) host.RemoveFrameDemand(demand_);
+  stage_ = demand_ = 0;
 }
 
 bool UiPresenter::Present(const Host& host) {

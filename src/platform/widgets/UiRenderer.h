@@ -68,6 +68,7 @@ class UiPresenter {
   bool invalid_ = true, drewLast_ = false;
   long drawn_ = 0;
   int stage_ = 0;
+  int demand_ = 0;
 };
 
 }  // namespace Engine

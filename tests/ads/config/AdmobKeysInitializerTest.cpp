@@ -174,10 +174,9 @@ TEST_F(AdmobKeysTest, ACachedAndANewDocumentAcrossTwoLaunches) {
 
   // Launch two, offline: only the new document, over the defaults.
   host.reset();
-  Engine::PreferenceStore::SetShared(nullptr);
+  host = std::make_unique<Engine::Host>();
   prefs = std::make_unique<Engine::PreferenceStore>(file);
   Engine::PreferenceStore::SetShared(prefs.get());
-  host = std::make_unique<Engine::Host>();
   received.clear();
   initializer = Create(RefusedUrl());
   ExpectKeys(*initializer->ActualAppKeys(), Model("1", "app-d", "banner-d", "inter-d", "reward-n", "native-d"));

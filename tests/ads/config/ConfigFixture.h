@@ -24,11 +24,8 @@ class ConfigTest : public ::testing::Test {
   ConfigTest() {
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     Engine::HttpClient::GlobalInit();
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
     Engine::PreferenceStore::SetShared(prefs.get());
     Engine::HttpClient::SetShared(client.get());
-    AdmobKeysInitializer::OverrideConfigUrl("");
-    InternetHelper::ProbeAddress("");
     server.Raw().Get("/doc", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard lock(mutex);
       ++hits;
@@ -45,13 +42,6 @@ class ConfigTest : public ::testing::Test {
     });
     EXPECT_TRUE(server.Start());
   }
-  ~ConfigTest() override {
-    AdmobKeysInitializer::OverrideConfigUrl("");
-    InternetHelper::ProbeAddress("");
-    Engine::HttpClient::SetShared(nullptr);
-    Engine::PreferenceStore::SetShared(nullptr);
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
-  }
 
   // Frames until `done` holds, at most `limit` of them; returns whether it came.
   bool RunUntil(const std::function<bool()>& done, int limit = 600) {
@@ -66,14 +56,7 @@ class ConfigTest : public ::testing::Test {
     std::lock_guard lock(mutex);
     return hits;
   }
-  // A port on 127.0.0.1 that nothing listens on.
-  std::string RefusedUrl() {
-    LoopbackServer closed;
-    closed.Start();
-    std::string url = closed.Url("/doc");
-    closed.Stop();
-    return url;
-  }
+  std::string RefusedUrl() { return RefusedLoopbackUrl("/doc"); }
 
   LoopbackServer server;
   std::mutex mutex;
@@ -82,7 +65,7 @@ class ConfigTest : public ::testing::Test {
   int otherHits = 0;
   Engine::LogCapture log;
   std::unique_ptr<Engine::PreferenceStore> prefs = std::make_unique<Engine::PreferenceStore>();
+  std::unique_ptr<Engine::Host> host = std::make_unique<Engine::Host>();
   // Destroyed before the server, so no kept-alive connection makes the server's stop wait.
   std::unique_ptr<Engine::HttpClient> client = std::make_unique<Engine::HttpClient>();
-  std::unique_ptr<Engine::Host> host = std::make_unique<Engine::Host>();
 };

@@ -14,8 +14,8 @@
 #include "ads/AdsManagerComponents.h"
 #include "core/AppCore.h"
 #include "core/ServiceLocator/ServiceLocatorManager.h"
-#include "platform/adsdk/TestAdNetwork.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/adsdk/VideoAds.h"
 #include "platform/host/Host.h"
 #include "platform/host/Log.h"
@@ -25,16 +25,10 @@
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() {
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
     Engine::PreferenceStore::SetShared(&prefs);
     registry.Register<AdmobKeysInitializer>();
     RegisterAdsManagerComponents(registry);
   }
-  ~AdsTest() override {
-    Engine::PreferenceStore::SetShared(nullptr);
-    Packages::ServiceLocator::ServiceLocatorManager::Instance(nullptr);
-  }
-
   Quillfen::AdsManager* Start(float popupDelay = 3) {
     std::string scene = fmt::format(R"({{"objects": [
       {{"name": "Config", "components": [{{"type": "AdmobKeysInitializer", "isEnabled": false,
@@ -80,6 +74,7 @@ class AdsTest : public ::testing::Test {
 
   Engine::LogCapture log;
   Engine::Host host;
+  Engine::TestAdNetwork& network = Engine::TestAdNetwork::InstallOn(host);
   Engine::PreferenceStore prefs;
   Engine::TypeRegistry registry;
   Quillfen::AdsManager* ads = nullptr;

@@ -105,13 +105,12 @@ TEST_F(AdsTest, BannerIsReplacedByEachRequestAndReadsNoneUntilItLoads) {
   ads->ShowBanner();
   EXPECT_EQ(AdKitLoads("banner"), 0) << "queued for the next frame";
   ASSERT_TRUE(RunUntil([&] { return ads->CurrentBanner() == BannerShown::AdMob; }, 2));
-  ASSERT_NE(ads->Banner()->ScreenObject(), nullptr);
-  EXPECT_TRUE(ads->Banner()->ScreenObject()->activeInHierarchy());
+  auto strips = host.FindByPath("TestBanner", /*includeInactive=*/false);
+  ASSERT_EQ(strips.size(), 1u);
 
-  auto first = ads->Banner();
   ads->ShowBanner();
   host.RunFrame();
-  EXPECT_TRUE(first->IsDestroyed());
+  EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "destroy", "banner"), 1) << "the first banner went";
   EXPECT_EQ(ads->CurrentBanner(), BannerShown::None);
   EXPECT_TRUE(RunUntil([&] { return ads->CurrentBanner() == BannerShown::AdMob; }, 2));
   EXPECT_EQ(AdKitLoads("banner"), 2);
@@ -151,7 +150,7 @@ TEST_F(AdsTest, UnityBannerIsUsedWhenSetAndItsFailureIsLogged) {
 TEST_F(AdsTest, InterstitialStepShowsAdmobWhenLoadedAndContinuesWhenItCloses) {
   Start();
   RunUntilReady();
-  ASSERT_TRUE(ads->Interstitial() && ads->Interstitial()->IsLoaded());
+  ASSERT_EQ(AdKitLoads("interstitial"), 1);
   int calls = 0;
   std::thread::id ranOn;
   ads->ShowAdmobInterstitial([&] {
@@ -165,7 +164,8 @@ TEST_F(AdsTest, InterstitialStepShowsAdmobWhenLoadedAndContinuesWhenItCloses) {
   ASSERT_TRUE(CloseAd());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(ranOn, mainThread);
-  EXPECT_EQ(ads->Interstitial(), nullptr) << "the closed ad is destroyed, none is made in its place";
+  EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "destroy", "interstitial"), 1) << "the closed ad is destroyed";
+  EXPECT_EQ(AdKitLoads("interstitial"), 1) << "none is made in its place";
 
   // Right after the close: no AdMob show even though the network fills at once; a load starts
   // and the ready Unity Ads interstitial is shown instead.
@@ -197,8 +197,8 @@ TEST_F(AdsTest, InterstitialStepFallsBackOnUnityAdsThenContinuesAtOnce) {
   ads->ShowAdmobInterstitial([&] { ++calls; });
   EXPECT_EQ(calls, 2);
   ads->ShowAdmobInterstitial(nullptr);  // nothing pending, nothing ready: nothing happens
-  EXPECT_EQ(calls, 2);
-  EXPECT_FALSE(ads->HasPendingAdsShown());
+  host.RunFor(3);
+  EXPECT_EQ(calls, 2) << "no continuation was left behind";
 }
 
 TEST_F(AdsTest, OnlyTheLastContinuationRunsWhenTheOpenInterstitialCloses) {
@@ -238,7 +238,7 @@ TEST_F(AdsTest, AnInterstitialThatFailsToShowStillRunsTheContinuation) {
   ads->ShowAdmobInterstitial([&] { ++calls; });
   host.RunFrames(4);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(ads->Interstitial(), nullptr);
+  EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "destroy", "interstitial"), 1);
 }
 
 TEST_F(AdsTest, AShowQueuedBehindAToggleThatDestroysTheAdStillContinues) {
@@ -407,7 +407,6 @@ TEST_F(AdsTest, CombinedRewardedFlowWithNothingReadyFailsBeforeItReturns) {
   ads->ShowRewardedAdsCombined([&] { ++results; }, [&] { ++failures; });
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(results, 0);
-  EXPECT_FALSE(ads->HasPendingRewardedFailed());
   // A later call without a failure continuation does not run the earlier one.
   ads->ShowRewardedAdsCombined([&] { ++results; }, nullptr);
   EXPECT_EQ(failures, 1);
@@ -416,7 +415,7 @@ TEST_F(AdsTest, CombinedRewardedFlowWithNothingReadyFailsBeforeItReturns) {
 TEST_F(AdsTest, AdmobRewardedCloseReloadsAndRunsAPendingInterstitialContinuation) {
   Start();
   RunUntilReady();
-  auto first = ads->Rewarded();
+  const int rewardedLoads = AdKitLoads("rewarded");
   int pending = 0;
   Configure([](Engine::TestAdConfig& c) { c.videoInterstitial.fills = false; });
   ads->ShowRewardedAdsCombined([] {}, [] {});
@@ -427,7 +426,7 @@ TEST_F(AdsTest, AdmobRewardedCloseReloadsAndRunsAPendingInterstitialContinuation
   ASSERT_TRUE(CloseAd());
   EXPECT_EQ(pending, 1);
   host.RunFrames(2);
-  EXPECT_NE(ads->Rewarded(), first) << "a fresh rewarded ad is loading";
+  EXPECT_EQ(AdKitLoads("rewarded"), rewardedLoads + 1) << "a fresh rewarded ad is loading";
 }
 
 // ------------------------------------------------------------------ lifetime

@@ -45,7 +45,6 @@ class AdScreensTest : public UiAppTest {
     Locator::Instance().Register<Quillfen::IAdsManager>(ads);
     host.RunFrame();
   }
-  void TearDown() override { Engine::Application::Facts().urlOpener = nullptr; }
   void Click(const std::string& path) { Get<Engine::Button>(path)->Press(); }
   bool Active(const std::string& path) { return Find(path)->activeSelf(); }
 

@@ -9,7 +9,7 @@
 #include "ads/AdScreenComponents.h"
 #include "ads/NativeAdsManager.h"
 #include "core/Contracts/IAdsManager.h"
-#include "platform/adsdk/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
 #include "platform/widgets/Image.h"
 #include "support/ServiceFakes.h"
 #include "ui/UiAppTest.h"
@@ -35,6 +35,7 @@ const char* kPanel = R"(
 class NativeAdsTest : public UiAppTest {
  protected:
   void SetUp() override {
+    Engine::TestAdNetwork::InstallOn(host);
     Quillfen::RegisterAdScreenComponents(registry);
     Load(kPanel);
     Locator::Instance().Register<Quillfen::IAdsManager>(ads);

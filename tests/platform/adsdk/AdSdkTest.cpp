@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,8 +11,8 @@
 #include "platform/adsdk/InterstitialAd.h"
 #include "platform/adsdk/NativeAd.h"
 #include "platform/adsdk/RewardedAd.h"
-#include "platform/adsdk/TestAdNetwork.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/adsdk/VideoAds.h"
 #include "platform/host/Host.h"
 #include "platform/host/Log.h"
@@ -48,6 +49,7 @@ class AdSdkTest : public ::testing::Test {
 
   Engine::LogCapture log;
   Engine::Host host;
+  Engine::TestAdNetwork& network = Engine::TestAdNetwork::InstallOn(host);
   Seen seen;
 };
 
@@ -159,6 +161,33 @@ TEST_F(AdSdkTest, RewardedGrantsItsRewardAfterItsTimeAndNotWhenClosedEarly) {
     std::lock_guard lock(seen.mutex);
     seen.events.clear();
   }
+}
+
+// A loop that sleeps between frames asks the host when the next one is wanted: a counting ad
+// wants one each time its countdown turns and once for the reward, not one at the display's rate.
+TEST_F(AdSdkTest, ARewardedTestAdWantsAFrameOnlyWhenItsCountdownTurns) {
+  int rewards = 0;
+  Engine::TestAdScreen::Options options;
+  options.rewarded = true;
+  options.rewardSeconds = 3;
+  options.onReward = [&] { ++rewards; };
+  Engine::TestAdScreen::Open(std::move(options));
+  const double opened = host.clock().Time();
+  auto countdown = [&] { return host.FindByPath("TestAd/countdown").at(0)->GetComponent<Engine::Text>()->text(); };
+  EXPECT_EQ(countdown(), "Reward in 3 s");
+  std::vector<double> wanted;
+  std::vector<std::string> shown;
+  while (host.clock().Time() < opened + 4) {
+    const double next = host.NextFrameTime();
+    if (next > host.clock().Time() && std::isfinite(next) && (wanted.empty() || next != wanted.back())) wanted.push_back(next);
+    host.RunFrame();
+    if (shown.empty() || countdown() != shown.back()) shown.push_back(countdown());
+  }
+  ASSERT_EQ(wanted.size(), 3u) << "one wake-up for each of 2 s, 1 s and the reward";
+  for (size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(wanted[i] - opened, 1.0 + static_cast<double>(i), 1e-4);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Reward in 3 s", "Reward in 2 s", "Reward in 1 s", "Reward granted"}));
+  EXPECT_EQ(rewards, 1);
+  EXPECT_TRUE(std::isinf(host.NextFrameTime())) << "a granted ad waits for its close button";
 }
 
 TEST_F(AdSdkTest, BannerStripAppearsWhenLoadedHidesAndGoes) {
@@ -280,6 +309,7 @@ TEST(AdSdkHostTest, EachHostHasItsOwnNetworkAndTakesItAlongWhenItGoes) {
     first.RunFor(0.3);  // the answer is still on its way when the host goes
   }
   Engine::Host second;
+  Engine::TestAdNetwork::InstallOn(second);
   EXPECT_FALSE(Engine::AdKit::IsInitialized());
   EXPECT_EQ(Engine::TestAdNetwork::Count("AdKit", "load"), 0);
   EXPECT_TRUE(Engine::TestAdNetwork::Config().interstitial.fills) << "a fresh network, in the fill profile";

@@ -1,7 +1,8 @@
 // Taps through the event system, as a headless script's `tap TestAd/closeButton` does.
 #include "platform/adsdk/AdKit.h"
 #include "platform/adsdk/InterstitialAd.h"
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/widgets/Button.h"
 #include "widgets/UiTestSupport.h"
 
@@ -9,6 +10,10 @@ namespace {
 
 class AdTapTest : public Engine::Testing::UiTest {
  protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    Engine::TestAdNetwork::InstallOn(host);
+  }
   Engine::Vector2 CentreOf(const char* path) {
     auto found = host.FindByPath(path);
     EXPECT_EQ(found.size(), 1u) << path;

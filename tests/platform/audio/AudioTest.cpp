@@ -49,7 +49,6 @@ class AudioTest : public ::testing::Test {
   }
   void TearDown() override {
     AudioDevice::Close();
-    Application::Facts().headless = true;
     fs::remove_all(dir);
   }
   AudioSource* MakeSource() { return GameObject::Create("sounds")->AddComponent<AudioSource>(); }

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <thread>
 
 #include "platform/chooser/FolderChooser.h"
+#include "platform/chooser/SdBus.h"
 
 extern char** environ;
 
@@ -147,7 +150,8 @@ class PrivateBus {
     if (::posix_spawnp(&pid_, "dbus-daemon", &quiet, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&quiet);
     address_ = "unix:path=" + (dir_ / "bus").string();
-    for (int i = 0; i < 200 && pid_ && !fs::exists(dir_ / "bus"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Up once it takes connections (its socket file comes a moment before that).
+    for (int i = 0; i < 200 && pid_ && !Accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~PrivateBus() {
     if (pid_) {
@@ -156,41 +160,56 @@ class PrivateBus {
     }
     fs::remove_all(dir_);
   }
-  bool Up() const { return pid_ && fs::exists(dir_ / "bus"); }
+  bool Up() const { return pid_ && Accepts(); }
   const std::string& Address() const { return address_; }
 
  private:
+  bool Accepts() const {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir_ / "bus").c_str());
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+  }
+
   fs::path dir_;
   pid_t pid_ = 0;
   std::string address_;
 };
 
 // Answers OpenFile as the desktop portal does: returns the request's path, then sends the
-// Response signal to the caller alone.
+// Response signal to the caller alone. Built on the same loaded sd-bus as the chooser, with a
+// filter that sees every message, so it needs no object tables.
 class FakePortal {
  public:
   FakePortal(const std::string& address, unsigned response, std::string uri)
       : response_(response), uri_(std::move(uri)) {
-    sd_bus_new(&bus_);
-    sd_bus_set_address(bus_, address.c_str());
-    sd_bus_set_bus_client(bus_, 1);
-    ok_ = sd_bus_start(bus_) >= 0 &&
-          sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.FileChooser",
-                                   kVtable, this) >= 0 &&
-          sd_bus_request_name(bus_, "org.freedesktop.portal.Desktop", 0) >= 0;
+    std::string error;
+    b_ = Engine::SdBus::Get(error);
+    if (!b_) return;
+    b_->bus_new(&bus_);
+    b_->bus_set_address(bus_, address.c_str());
+    b_->bus_set_bus_client(bus_, 1);
+    ok_ = b_->bus_start(bus_) >= 0 && b_->bus_add_filter(bus_, &slot_, OnMessage, this) >= 0 &&
+          b_->bus_request_name(bus_, "org.freedesktop.portal.Desktop", 0) >= 0;
     thread_ = std::thread([this] {
       while (!stop_) {
-        int r = sd_bus_process(bus_, nullptr);
+        int r = b_->bus_process(bus_, nullptr);
         if (r > 0) continue;
         if (r < 0) break;
-        sd_bus_wait(bus_, 20000);
+        b_->bus_wait(bus_, 20000);
       }
     });
   }
   ~FakePortal() {
+    if (!b_) return;
     stop_ = true;
     thread_.join();
-    sd_bus_flush_close_unref(bus_);
+    if (slot_) b_->bus_slot_unref(slot_);
+    b_->bus_flush_close_unref(bus_);
   }
   bool Ok() const { return ok_; }
   struct Asked {
@@ -203,65 +222,64 @@ class FakePortal {
   }
 
  private:
-  static int OpenFile(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  static int OnMessage(sd_bus_message* m, void* userdata, sd_bus_error*) {
     auto* self = static_cast<FakePortal*>(userdata);
+    const Engine::SdBus& b = *self->b_;
+    if (b.message_is_method_call(m, "org.freedesktop.portal.FileChooser", "OpenFile") <= 0) return 0;
     std::lock_guard lock(self->mutex_);
     Asked& asked = self->asked_;
     const char* parent = nullptr;
     const char* title = nullptr;
-    sd_bus_message_read(m, "ss", &parent, &title);
+    b.message_read(m, "ss", &parent, &title);
     asked.title = title ? title : "";
-    sd_bus_message_enter_container(m, 'a', "{sv}");
-    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+    b.message_enter_container(m, 'a', "{sv}");
+    while (b.message_enter_container(m, 'e', "sv") > 0) {
       const char* key = nullptr;
-      sd_bus_message_read(m, "s", &key);
+      b.message_read(m, "s", &key);
       std::string k = key ? key : "";
       if (k == "handle_token") {
         const char* t = nullptr;
-        sd_bus_message_read(m, "v", "s", &t);
+        b.message_read(m, "v", "s", &t);
         asked.token = t ? t : "";
       } else if (k == "directory") {
-        int b = 0;
-        sd_bus_message_read(m, "v", "b", &b);
-        asked.directory = b != 0;
+        int on = 0;
+        b.message_read(m, "v", "b", &on);
+        asked.directory = on != 0;
       } else {
-        sd_bus_message_skip(m, "v");
+        b.message_skip(m, "v");
       }
-      sd_bus_message_exit_container(m);
+      b.message_exit_container(m);
     }
-    std::string sender = sd_bus_message_get_sender(m) + 1;
+    std::string sender = b.message_get_sender(m) + 1;
     for (char& c : sender)
       if (c == '.') c = '_';
     std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + asked.token;
-    int r = sd_bus_reply_method_return(m, "o", path.c_str());
+    b.reply_method_return(m, "o", path.c_str());
     sd_bus_message* signal = nullptr;
-    sd_bus_message_new_signal(self->bus_, &signal, path.c_str(), "org.freedesktop.portal.Request", "Response");
-    sd_bus_message_set_destination(signal, sd_bus_message_get_sender(m));
-    sd_bus_message_append(signal, "u", self->response_);
+    b.message_new_signal(self->bus_, &signal, path.c_str(), "org.freedesktop.portal.Request", "Response");
+    b.message_set_destination(signal, b.message_get_sender(m));
+    b.message_append(signal, "u", self->response_);
     if (self->uri_.empty()) {
-      sd_bus_message_append(signal, "a{sv}", 0);
+      b.message_append(signal, "a{sv}", 0);
     } else {
-      const char* uris[] = {self->uri_.c_str(), nullptr};
-      sd_bus_message_open_container(signal, 'a', "{sv}");
-      sd_bus_message_open_container(signal, 'e', "sv");
-      sd_bus_message_append(signal, "s", "uris");
-      sd_bus_message_open_container(signal, 'v', "as");
-      sd_bus_message_append_strv(signal, const_cast<char**>(uris));
-      sd_bus_message_close_container(signal);
-      sd_bus_message_close_container(signal);
-      sd_bus_message_close_container(signal);
+      char* uris[] = {self->uri_.data(), nullptr};
+      b.message_open_container(signal, 'a', "{sv}");
+      b.message_open_container(signal, 'e', "sv");
+      b.message_append(signal, "s", "uris");
+      b.message_open_container(signal, 'v', "as");
+      b.message_append_strv(signal, uris);
+      b.message_close_container(signal);
+      b.message_close_container(signal);
+      b.message_close_container(signal);
     }
-    sd_bus_send(self->bus_, signal, nullptr);
-    sd_bus_message_unref(signal);
-    return r;
+    b.bus_send(self->bus_, signal, nullptr);
+    b.message_unref(signal);
+    return 1;  // handled
   }
-  static constexpr sd_bus_vtable kVtable[] = {
-      SD_BUS_VTABLE_START(0),
-      SD_BUS_METHOD("OpenFile", "ssa{sv}", "o", OpenFile, SD_BUS_VTABLE_UNPRIVILEGED),
-      SD_BUS_VTABLE_END,
-  };
 
+  const Engine::SdBus* b_ = nullptr;
   sd_bus* bus_ = nullptr;
+  sd_bus_slot* slot_ = nullptr;
   bool ok_ = false;
   std::mutex mutex_;
   Asked asked_;
@@ -274,6 +292,8 @@ class FakePortal {
 class PortalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::string error;
+    if (!Engine::SdBus::Get(error)) GTEST_SKIP() << error;
     if (!bus_.Up()) GTEST_SKIP() << "dbus-daemon could not start a private bus";
     const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (old) old_ = old;
@@ -299,17 +319,17 @@ TEST_F(PortalTest, TheAnswerOfTheRequestIsTheChosenFolder) {
   EXPECT_FALSE(asked.token.empty());
 }
 
-TEST_F(PortalTest, ACancelAndAnAnswerThatIsNoLocalFolderAreToldApart) {
-  {
-    FakePortal portal(bus_.Address(), 1, "");
-    ASSERT_TRUE(portal.Ok());
-    EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Cancelled);
-  }
-  {
-    FakePortal portal(bus_.Address(), 0, "sftp://elsewhere/x");
-    ASSERT_TRUE(portal.Ok());
-    EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Failed);
-  }
+// Each on a bus of its own: a portal that just left may still own the name for a moment.
+TEST_F(PortalTest, ACancelIsACancel) {
+  FakePortal portal(bus_.Address(), 1, "");
+  ASSERT_TRUE(portal.Ok());
+  EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Cancelled);
+}
+
+TEST_F(PortalTest, AnAnswerThatIsNoLocalFolderIsAFailure) {
+  FakePortal portal(bus_.Address(), 0, "sftp://elsewhere/x");
+  ASSERT_TRUE(portal.Ok());
+  EXPECT_EQ(Engine::PortalFolderChooser().Choose("t").outcome, FolderChoiceOutcome::Failed);
 }
 
 TEST_F(PortalTest, ABusWithoutAPortalHandsOnToTheNextChooser) {

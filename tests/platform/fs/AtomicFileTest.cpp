@@ -54,12 +54,13 @@ TEST_F(AtomicFileTest, ReplacesWholeAndLeavesNothingBeside) {
   const fs::path target = dir_ / "a.json";
   std::string big(1 << 20, 'x');
   big += std::string("\0tail", 5);
-  for (const std::string& content : {std::string("first"), big, std::string()}) {
-    Fs::WriteResult r = Fs::ReplaceFile(target.string(), content);
-    EXPECT_TRUE(r.ok()) << r.Describe();
-    EXPECT_EQ(Read(target), content);
-    EXPECT_EQ(Names(dir_), std::vector<std::string>{"a.json"});
-  }
+  for (bool sync : {true, false})
+    for (const std::string& content : {std::string("first"), big, std::string()}) {
+      Fs::WriteResult r = Fs::ReplaceFile(target.string(), content, 0666, sync);
+      EXPECT_TRUE(r.ok()) << r.Describe();
+      EXPECT_EQ(Read(target), content);
+      EXPECT_EQ(Names(dir_), std::vector<std::string>{"a.json"});
+    }
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~static_cast<unsigned>([] { mode_t m = ::umask(0); ::umask(m); return m; }()));

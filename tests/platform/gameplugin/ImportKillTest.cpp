@@ -154,7 +154,7 @@ class KillRounds {
   fs::path input_, game_;
 };
 
-// Thirty kills at random moments of an import slowed down from outside: each must leave either
+// Kills at random moments of an import slowed down from outside: each must leave either
 // no pack or the whole pack, and the import after them all must be clean.
 TEST(ImportKill, KillsLandInsideImports) {
   QfTest::TempDir tmp;
@@ -194,8 +194,11 @@ TEST(ImportKill, KillsLandInsideImports) {
     clear();
   }
 
+  // Rounds until 25 kills landed inside an import: on a loaded machine the import's pace
+  // varies, and a kill that lands after the end proves nothing but costs nothing either.
   int inside = 0;
-  for (int round = 0; round < 30; ++round) {
+  int round = 0;
+  for (; round < 90 && inside < 25; ++round) {
     int watch = -1;
     auto start = std::chrono::steady_clock::now();
     pid_t pid = rounds.Start(watch);
@@ -219,7 +222,8 @@ TEST(ImportKill, KillsLandInsideImports) {
     }
     clear();
   }
-  std::cout << "kills inside an import: " << inside << " of 30 (the shortest import took " << seconds << " s)\n";
+  std::cout << "kills inside an import: " << inside << " of " << round << " (the shortest import took "
+            << seconds << " s)\n";
   ::testing::Test::RecordProperty("kills_inside", inside);
   EXPECT_GE(inside, 25);
 

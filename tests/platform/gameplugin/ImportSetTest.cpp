@@ -60,6 +60,12 @@ std::vector<Tool> Tools() {
                            "bsdtar --format zip -cf '" + archive.string() + "' -C '" + folder.string() + "' .";
                        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
                      }});
+  if (OnPath("7z"))
+    tools.push_back({"sevenzip", [](const fs::path& folder, const fs::path& archive) {
+                       const std::string cmd = "cd '" + folder.string() + "' && 7z a -tzip -bd -y '" + archive.string() +
+                                               "' . >/dev/null";
+                       ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+                     }});
   return tools;
 }
 
@@ -216,6 +222,56 @@ TEST_P(ImportSetTest, APackInTwoFilesGoesInOnceAtItsHighestVersion) {
   EXPECT_THAT(results[0].warnings, ElementsAre("\"Twice\" 1.0.0 is left out: \"new.mcpack\" brings version 1.1.0"));
   EXPECT_TRUE(results[1].ok) << results[1].message;
   EXPECT_THAT(Installed(), ElementsAre("Twice 1.1.0"));
+}
+
+TEST_P(ImportSetTest, CheckNamesTheFoldersTheImportThenUses) {
+  const std::vector<fs::path> files = {PackFile("a.mcpack", Half("Twin", QfTest::FreshUuid(), "resources", {})),
+                                       PackFile("b.mcpack", Half("Twin", QfTest::FreshUuid(), "resources", {}))};
+  std::vector<std::string> predicted, done;
+  for (const ImportResult& r : Run(files, true)) predicted.push_back(r.items.at(0).path.filename().string());
+  for (const ImportResult& r : Run(files)) done.push_back(r.items.at(0).path.filename().string());
+  EXPECT_THAT(predicted, ElementsAre("Twin", "Twin (2)"));
+  EXPECT_EQ(predicted, done);
+}
+
+TEST_P(ImportSetTest, ACheckFromTheManifestsAloneSaysWhatTheFullCheckSays) {
+  const fs::path logic = Logic(), looks = Looks();
+  auto said = [&](const std::vector<fs::path>& files, bool fromManifests) {
+    Engine::ImportOptions options;
+    options.dryRun = true;
+    options.fromManifests = fromManifests;
+    std::vector<std::string> lines;
+    for (const ImportResult& r : Engine::ImportSet(files, settings_, options)) {
+      lines.push_back(std::to_string(r.ok) + std::to_string(r.alreadyInstalled) + " " + r.message);
+      for (const std::string& w : r.warnings) lines.push_back("warning: " + w);
+    }
+    return lines;
+  };
+  for (int installedNow = 0; installedNow < 3; ++installedNow) {
+    if (installedNow == 1) Run({logic});
+    if (installedNow == 2) Run({looks});
+    for (const auto& files : {std::vector{logic}, std::vector{looks, logic}})
+      EXPECT_EQ(said(files, true), said(files, false)) << installedNow;
+  }
+}
+
+TEST_P(ImportSetTest, WrappersAndClutterAsPlayersPackThem) {
+  const fs::path folder = tmp_.Path() / "src" / "shared";
+  QfTest::WriteBytes(folder / "Circle v2/Logic/manifest.json", QfTest::Manifest(Half("Circle Logic", kLogic, "data", {kLooks})));
+  QfTest::WriteBytes(folder / "Circle v2/Looks/manifest.json", QfTest::Manifest(Half("Circle Looks", kLooks, "resources", {kLogic})));
+  QfTest::WriteBytes(folder / "Circle v2/Screenshots/1.png", "png");
+  QfTest::WriteBytes(folder / "Circle v2/How to install/README.txt", "double-click");
+  QfTest::WriteBytes(folder / "Circle v2/Island/level.dat", "LEVEL");
+  QfTest::WriteBytes(folder / "Circle v2/Island/levelname.txt", "Circle Island");
+  QfTest::WriteBytes(folder / "readme.txt", "hi");
+  const fs::path addon = tmp_.Path() / "in" / "Circle.mcpack";
+  fs::create_directories(addon.parent_path());
+  GetParam().pack(folder, addon);
+  ImportResult r = Run({addon})[0];
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_THAT(r.warnings, IsEmpty());
+  EXPECT_THAT(Installed(), ElementsAre("Circle Logic 1.0.0", "Circle Looks 1.0.0", "Circle Island "));
+  EXPECT_FALSE(fs::exists(game_ / "resource_packs/Circle Looks/Screenshots"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ImportSetTest, ::testing::ValuesIn(Tools()),

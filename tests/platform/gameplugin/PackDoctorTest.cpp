@@ -81,6 +81,10 @@ TEST(PackDoctor, TheFixtureIsFineAndSaysWhatAScreenShows) {
   EXPECT_EQ(bp.dependencies[0].uuid, kRp);
   EXPECT_EQ(bp.dependencies[0].name, "Lanterns");
   EXPECT_TRUE(bp.dependencies[0].present);
+  const Engine::PackDiagnosis& rp = f.Of(report, "resource_packs/Lanterns RP");
+  ASSERT_EQ(rp.neededBy.size(), 1u);
+  EXPECT_EQ(report.entries[rp.neededBy[0]].folder, f.game / "behavior_packs/Lanterns BP");
+  EXPECT_TRUE(bp.neededBy.empty());
   const Engine::PackDiagnosis& w = f.Of(report, "minecraftWorlds/w1");
   EXPECT_EQ(w.status, PackStatus::Fine);
   EXPECT_EQ(w.dependencies.size(), 2u) << "a world's packs are what it depends on";

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -127,6 +128,30 @@ TEST_F(InventoryTest, TheIndexIsTrustedUntilTheManifestChanges) {
   // ... and a touch of the manifest (a new change time) makes it read again.
   ::utimensat(AT_FDCWD, (game_ / "resource_packs/A/manifest.json").c_str(), nullptr, 0);
   EXPECT_EQ(Engine::ListInstalled(game_, cached).at(0).name, "Alpha");
+}
+
+TEST_F(InventoryTest, ThousandsOfPacksAreStampedInParallelAndListedInOrder) {
+  // Enough packs in one folder for the stamps to be taken by several threads.
+  const int count = 1030;
+  for (int i = 0; i < count; ++i) {
+    char uuid[40];
+    std::snprintf(uuid, sizeof uuid, "eeeeeeee-0000-4000-8000-%012d", i);
+    QfTest::WriteBytes(game_ / "resource_packs" / ("P" + std::to_string(i)) / "manifest.json",
+                       std::string("{\"format_version\": 2, \"header\": {\"name\": \"N") + std::to_string(i) +
+                           "\", \"uuid\": \"" + uuid +
+                           "\", \"version\": [1, 0, 0]}, \"modules\": [{\"type\": \"resources\", \"uuid\": \"" + uuid +
+                           "\", \"version\": [1, 0, 0]}]}");
+  }
+  Engine::InventoryOptions cached;
+  cached.indexFile = tmp_.Path() / "index";
+  const std::string fresh = Describe(Engine::ListInstalled(game_), game_);
+  EXPECT_EQ(Describe(Engine::ListInstalled(game_, cached), game_), fresh);
+  EXPECT_EQ(Describe(Engine::ListInstalled(game_, cached), game_), fresh);
+  QfTest::WriteBytes(game_ / "resource_packs/P777/manifest.json", "{");
+  const std::string changed = Describe(Engine::ListInstalled(game_, cached), game_);
+  EXPECT_EQ(changed, Describe(Engine::ListInstalled(game_), game_));
+  EXPECT_THAT(changed, ::testing::HasSubstr("resource_packs/P777 [P777]   damaged: "));
+  EXPECT_EQ(Engine::ListInstalled(game_, cached).size(), static_cast<std::size_t>(count));
 }
 
 TEST_F(InventoryTest, KindIdsAndIcons) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackServer.h"
+#include "platform/host/Host.h"
 #include "platform/host/OutsideWork.h"
 #include "platform/net/HttpClient.h"
 
@@ -43,18 +44,6 @@ std::string Pattern(std::size_t size) {
   return s;
 }
 
-// A port on 127.0.0.1 that nobody listens on.
-int UnusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // A proxy set in the environment must not take the loopback requests.
 void BypassProxies() { ::setenv("no_proxy", "127.0.0.1,localhost", 1); }
@@ -152,6 +141,7 @@ class HttpRequestTest : public ::testing::Test {
   }
 
   LoopbackServer server_;
+  Engine::Host host_;  // the clients made in a test are its
   std::unique_ptr<HttpClient> client_;
   fs::path dir_;
 };
@@ -187,7 +177,7 @@ TEST_F(HttpRequestTest, OutcomesAreClassified) {
        "larger than the limit of 65536 bytes", ""},
       {"chunked body over the limit", server_.Url("/large-chunked"), HttpResult::DataProcessingError, -1,
        "larger than the limit of 65536 bytes", ""},
-      {"connection refused", "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", HttpResult::ConnectionError, 0,
+      {"connection refused", "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/", HttpResult::ConnectionError, 0,
        "Couldn't connect to server", ""},
       {"unknown host", "http://no-such-host.invalid/", HttpResult::ConnectionError, 0, "resolve", ""},
       {"local file", "file://" + fs::path(dir_ / "secret.txt").string(), HttpResult::Success, 0, "", secret},

@@ -11,6 +11,11 @@
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <httplib.h>
 
 class LoopbackServer {
@@ -64,3 +69,22 @@ class LoopbackServer {
   std::condition_variable released_cv_;
   bool released_ = false;
 };
+
+// A port on 127.0.0.1 that nobody listens on: bound for a moment by the system's choice, then let
+// go, so a connection to it is refused.
+inline int UnusedLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// An address on such a port.
+inline std::string RefusedLoopbackUrl(const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + path;
+}

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "platform/host/Application.h"
@@ -36,15 +38,12 @@ class Probe : public Engine::LocalizedPhraseComponent {
 
 class PhrasesTable : public ::testing::Test {
  protected:
-  PhrasesTable() {
+  PhrasesTable() { Restart(); }
+  // A fresh host, as a new process starts: an empty table, reading the same preferences.
+  void Restart() {
+    host.reset();
+    host.emplace();
     Engine::PreferenceStore::SetShared(&prefs);
-    Engine::Application::Facts().systemLanguage = SystemLanguage::English;
-    table().Clear();
-    table().SetSettings({});
-  }
-  ~PhrasesTable() override {
-    table().Clear();
-    Engine::PreferenceStore::SetShared(nullptr);
   }
   static PhraseTable& table() { return PhraseTable::Shared(); }
   void Load(const char* text = kTable) {
@@ -62,7 +61,7 @@ class PhrasesTable : public ::testing::Test {
 
   Engine::LogCapture log;
   Engine::PreferenceStore prefs;  // memory only
-  Engine::Host host;
+  std::optional<Engine::Host> host;
 };
 
 }  // namespace
@@ -154,7 +153,7 @@ TEST_F(PhrasesTable, StartsInTheRememberedThenTheDeviceLanguageThenEnglish) {
       {"a remembered name the table lacks", "Klingon", SystemLanguage::Indonesian, "Indonesian"},
   };
   for (const auto& c : cases) {
-    table().Clear();
+    Restart();
     prefs.DeleteAll();
     if (c.stored) prefs.SetString("phrases.currentLanguage", *c.stored);
     Engine::Application::Facts().systemLanguage = c.device;
@@ -183,7 +182,7 @@ TEST_F(PhrasesTable, AChosenLanguageIsRememberedAndSurvivesARestart) {
   Load();
   table().SetCurrentLanguage("Indonesian");
   EXPECT_EQ(prefs.GetString("phrases.currentLanguage"), "Indonesian");
-  table().Clear();  // as a new process would start
+  Restart();
   Engine::Application::Facts().systemLanguage = SystemLanguage::Russian;
   Load();
   EXPECT_EQ(table().CurrentLanguage(), "Indonesian");
@@ -247,7 +246,7 @@ TEST_F(PhrasesTable, ComponentsRefreshInTheOrderTheyWereEnabledAndDestroyedOnesD
   journal.clear();
   b->SetEnabled(false);
   b->SetEnabled(true);  // now enlisted last
-  host.DestroyImmediate(a->gameObject());
+  host->DestroyImmediate(a->gameObject());
   table().SetCurrentLanguage("Indonesian");
   EXPECT_EQ(journal, (std::vector<std::string>{"missing", "only_en", "missing"}));
   EXPECT_TRUE(inactive->seen.empty());
@@ -267,5 +266,4 @@ TEST(PhraseTableShared, EachHostStartsWithAnEmptyTableAndItsOwnLanguage) {
   }
   EXPECT_EQ(Engine::PhraseTable::Shared().CurrentLanguage(), "Russian");
   EXPECT_EQ(Engine::PhraseTable::Shared().PhraseNames(), std::vector<std::string>{"hello"});
-  Engine::PreferenceStore::SetShared(nullptr);
 }

@@ -154,11 +154,13 @@ TEST_F(PreferenceFileBoundsTest, AFileThatCannotBeMovedAsideIsNeverOverwritten) 
 // with an error, the key keeps its value, and the file on disk still loads with everything else.
 TEST_F(PreferenceFileBoundsTest, ASetThatWouldTakeTheFilePastTheLimitIsRefusedAndTheFileStillLoads) {
   const std::string path = (dir_ / "prefs.json").string();
+  // A small limit, so the edges cost kilobytes (the real one is PreferenceStore::kMaxFileBytes).
+  constexpr std::size_t kLimit = 64 * 1024;
   // The file's size for a "big" string of n bytes, with "sound" = 1 beside it.
   auto sizeWith = [&](std::size_t n, bool& kept) {
     fs::remove(path);
     LogCapture log;
-    PreferenceStore store(path);
+    PreferenceStore store(path, kLimit);
     store.SetInt("sound", 1);
     store.SetString("big", std::string(n, 'x'));
     kept = store.HasKey("big");
@@ -176,10 +178,10 @@ TEST_F(PreferenceFileBoundsTest, ASetThatWouldTakeTheFilePastTheLimitIsRefusedAn
     bool taken;
   };
   // Indented, the file reaches the limit exactly; beyond, it is written compact up to the limit.
-  const std::size_t indented = PreferenceStore::kMaxFileBytes - base;
+  const std::size_t indented = kLimit - base;
   const std::size_t compactRoom = indented + (base - [&] {
     fs::remove(path);
-    PreferenceStore store(path);
+    PreferenceStore store(path, kLimit);
     store.SetInt("sound", 1);
     store.SetString("big", std::string(indented + 1, 'x'));
     store.Save();
@@ -194,7 +196,7 @@ TEST_F(PreferenceFileBoundsTest, ASetThatWouldTakeTheFilePastTheLimitIsRefusedAn
     SCOPED_TRACE(c.name);
     fs::remove(path);
     {
-      PreferenceStore store(path);
+      PreferenceStore store(path, kLimit);
       store.SetInt("sound", 0);
       ASSERT_TRUE(store.Save());
       LogCapture log;
@@ -209,12 +211,62 @@ TEST_F(PreferenceFileBoundsTest, ASetThatWouldTakeTheFilePastTheLimitIsRefusedAn
       }
       EXPECT_TRUE(store.Save());
     }
-    EXPECT_LE(fs::file_size(path), PreferenceStore::kMaxFileBytes);
+    EXPECT_LE(fs::file_size(path), kLimit);
     LogCapture log;
-    PreferenceStore again(path);
+    PreferenceStore again(path, kLimit);
     EXPECT_TRUE(log.Records().empty()) << "the file written is loaded as it is";
     EXPECT_EQ(again.GetInt("sound", 1), 0);
     EXPECT_EQ(again.GetString("big").size(), c.taken ? c.length : 0u);
     EXPECT_TRUE(Aside().empty());
+  }
+}
+
+// Values whose characters JSON escapes take more room in the file than in memory: the largest one
+// taken fills the file to within one character's room of the limit, and is written and read back.
+TEST_F(PreferenceFileBoundsTest, TheLimitCountsTheFileAsWrittenWhateverTheCharacters) {
+  constexpr std::size_t kLimit = 16 * 1024;
+  struct Fill {
+    const char* name;
+    std::string unit;
+    std::size_t written;  // bytes of one unit in the file
+  };
+  const Fill fills[] = {
+      {"plain", "x", 1}, {"control character", "\x01", 6}, {"quote", "\"", 2}, {"two-byte UTF-8", "\xC3\xA9", 2},
+      {"not UTF-8 (kept as base64)", "\xFF\xFE\xFD", 4},
+  };
+  for (const Fill& f : fills) {
+    SCOPED_TRACE(f.name);
+    const std::string path = (dir_ / (std::string("limit-") + std::to_string(f.written) + ".json")).string();
+    fs::remove(path);
+    std::size_t taken = 0;
+    {
+      LogCapture log;  // the refusals on the way
+      PreferenceStore store(path, kLimit);
+      store.SetInt("sound", 0);
+      auto value = [&](std::size_t units) {
+        std::string v;
+        for (std::size_t i = 0; i < units; ++i) v += f.unit;
+        return v;
+      };
+      // The largest number of units taken, by bisection.
+      std::size_t low = 0, high = kLimit;
+      while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        store.SetString("big", value(mid));
+        if (store.GetString("big") == value(mid)) low = mid;
+        else high = mid - 1;
+      }
+      taken = low;
+      store.SetString("big", value(taken));
+      ASSERT_EQ(store.GetString("big"), value(taken));
+      ASSERT_TRUE(store.Save());
+    }
+    const std::size_t size = fs::file_size(path);
+    EXPECT_LE(size, kLimit);
+    EXPECT_GT(size + f.written, kLimit) << "room for one more was refused";
+    LogCapture log;
+    PreferenceStore again(path, kLimit);
+    EXPECT_TRUE(log.Records().empty());
+    EXPECT_EQ(again.GetString("big").size(), taken * f.unit.size());
   }
 }

@@ -1,3 +1,4 @@
+#include "platform/host/Host.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <unistd.h>
@@ -290,6 +291,7 @@ TEST_F(PreferenceStoreTest, TemporariesLeftByACrashAreRemovedAtLoad) {
 }
 
 TEST_F(PreferenceStoreTest, SharedStoreAndFacade) {
+  Engine::Host host;
   PreferenceStore* before = PreferenceStore::Shared();
   ASSERT_NE(before, nullptr);  // a memory-only store stands in until the host sets one
   {
@@ -306,7 +308,6 @@ TEST_F(PreferenceStoreTest, SharedStoreAndFacade) {
   // A destroyed store is no longer shared.
   EXPECT_NE(PreferenceStore::Shared(), nullptr);
   EXPECT_FALSE(PreferenceStore::Shared()->HasKey("Language"));
-  PreferenceStore::SetShared(nullptr);
 }
 
 }  // namespace

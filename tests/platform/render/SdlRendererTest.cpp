@@ -3,14 +3,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "platform/host/Host.h"
 #include "platform/host/Log.h"
 #include "platform/render/FixedFontMetrics.h"
 #include "platform/render/NullRenderer.h"
@@ -350,6 +354,36 @@ TEST_F(Offscreen, LoadsPicturesFromMemoryAndReleasesThem) {
   EXPECT_NE(renderer->LoadTextureFromMemory("download:icon", bytes), t);  // a fresh handle
 }
 
+TEST_F(Offscreen, PicturesBeyondTheBudgetGoOldestFirstAndComeBackWhenDrawnAgain) {
+  // A picture of 4 MB when decoded, under many keys: a list of big icons scrolled through.
+  const std::string path = WriteTwoColourPng(1024, 1024);
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  ASSERT_NE(rw, nullptr);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(SDL_RWsize(rw)));
+  SDL_RWread(rw, bytes.data(), 1, bytes.size());
+  SDL_RWclose(rw);
+  const std::size_t each = 1024u * 1024u * 4u;
+  const int count = static_cast<int>(2 * SdlRenderer::kPictureBudgetBytes / each);
+
+  std::vector<TextureHandle> handles;
+  TextureHandle kept;
+  for (int i = 0; i < count; ++i) {
+    renderer->BeginFrame(kWhite);
+    kept = renderer->LoadTextureFromMemory("kept", bytes);  // drawn every frame, as a logo is
+    renderer->DrawTexture(kept, {0, 0, 10, 10});
+    handles.push_back(renderer->LoadTextureFromMemory("icon-" + std::to_string(i), bytes));
+    renderer->DrawTexture(handles.back(), {10, 0, 10, 10});
+    renderer->EndFrame();
+  }
+  EXPECT_LE(static_cast<std::size_t>(renderer->Stats().textures) * each, SdlRenderer::kPictureBudgetBytes);
+  EXPECT_EQ(renderer->TextureSize(kept), (Vector2{1024, 1024})) << "a picture in use stays";
+  EXPECT_EQ(renderer->TextureSize(handles.back()), (Vector2{1024, 1024}));
+  EXPECT_EQ(renderer->TextureSize(handles.front()), (Vector2{})) << "the oldest went";
+  TextureHandle again = renderer->LoadTextureFromMemory("icon-0", bytes);
+  EXPECT_NE(again, handles.front());
+  EXPECT_EQ(renderer->TextureSize(again), (Vector2{1024, 1024})) << "and comes back when asked for";
+}
+
 TEST_F(Offscreen, CapturesOnlyEndedFrames) {
   LogCapture log;
   FramePixels f;
@@ -409,6 +443,7 @@ class DummyWindow : public ::testing::Test {
   }
   std::string saved;
   bool hadDriver = false;
+  Host host;  // the window takes the app's identifier from its facts
 };
 
 TEST_F(DummyWindow, DrawsIntoTheWindowAndTranslatesEvents) {
@@ -509,6 +544,34 @@ TEST_F(DummyWindow, AnEventPushedFromAnotherThreadEndsTheWait) {
   EXPECT_LT(waited, std::chrono::seconds(5)) << "the wait ran to its timeout";
 }
 
+
+// Without a GPU device the window is drawn in software, not through a software OpenGL; a render
+// driver the user chose is SDL's business.
+TEST(SdlWindowRenderer, SoftwareWhereThereIsNoGpuDeviceUnlessTheUserChoseADriver) {
+  const std::filesystem::path dev = std::filesystem::temp_directory_path() / ("qf-dev-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dev);
+  std::filesystem::create_directories(dev / "dri");
+  const std::string root = dev.string();
+  struct Case {
+    const char* device;  // made below dev, or nullptr
+    bool software;
+  };
+  const Case cases[] = {{nullptr, true}, {"dri/by-path", true}, {"dri/renderD128", false}, {"dri/card0", false}, {"nvidiactl", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device ? c.device : "no device");
+    std::filesystem::remove_all(dev / "dri");
+    std::filesystem::create_directories(dev / "dri");
+    std::filesystem::remove(dev / "nvidiactl");
+    if (c.device) std::ofstream(dev / c.device).put('\n');
+    EXPECT_EQ(SdlRenderer::PrefersSoftware(root), c.software);
+  }
+  std::filesystem::remove(dev / "nvidiactl");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  EXPECT_FALSE(SdlRenderer::PrefersSoftware(root)) << "the user's driver is kept";
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  EXPECT_TRUE(SdlRenderer::PrefersSoftware(root));
+  std::filesystem::remove_all(dev);
+}
 
 // The first window on common desktop screens: the asked-for 540 x 960, grown by the desktop's
 // scale, and always inside nine tenths of the usable area with its portrait shape kept.

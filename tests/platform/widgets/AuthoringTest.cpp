@@ -102,7 +102,7 @@ TEST_F(AuthoringTest, EveryWidgetLoadsFromASceneFile) {
 
   auto* slider = one("progress")->GetComponent<Slider>();
   EXPECT_EQ(slider->value(), 0.5f);
-  EXPECT_EQ(slider->direction(), SliderDirection::RightToLeft);
+  EXPECT_EQ(slider->direction(), TrackDirection::RightToLeft);
   EXPECT_EQ(slider->fillRect()->anchorMin().x, 0.5f);
 
   auto* scroll = one("scroll")->GetComponent<ScrollRect>();

@@ -13,6 +13,7 @@
 #include "platform/widgets/InputGroup.h"
 #include "platform/widgets/ScrollRect.h"
 #include "platform/widgets/ScrollSnap.h"
+#include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "platform/widgets/UiRenderer.h"
 
@@ -44,16 +45,26 @@ class FocusTest : public UiTest {
   void Press(Key key) { Press(KeyPress{key, false}); }
   std::string Focused() {
     FocusNavigator& f = FocusNavigator::For(host);
-    return f.RingVisible() ? f.focused()->gameObject()->name() : "(no ring)";
+    return f.RingVisible() ? f.Focused().object()->name() + (f.Focused().link >= 0 ? "#" + std::to_string(f.Focused().link) : "")
+                           : "(no ring)";
   }
   std::vector<std::string> TabOrder() {
     std::vector<std::string> names;
-    for (Selectable* s : FocusNavigator::For(host).Candidates()) names.push_back(s->gameObject()->name());
+    for (const FocusStop& s : FocusNavigator::For(host).Candidates()) names.push_back(s.object()->name());
     return names;
   }
 
   std::map<std::string, int> clicks;
   int fingersAtClick = -1;
+};
+
+// What a link checker does: on a click, the link under the pointer.
+class LinkOpener : public Behaviour, public IPointerClickHandler {
+ public:
+  std::vector<std::string> opened;
+  void OnPointerClick(const PointerEventData&) override {
+    if (auto id = GetComponent<Text>()->LinkIdAt(Input::pointerPosition())) opened.push_back(*id);
+  }
 };
 
 }  // namespace
@@ -320,4 +331,45 @@ TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusOnTopOfEverything) {
   Tap({1000, 100});  // the pointer: the ring goes
   UiRenderer(renderer).DrawFrame(host);
   EXPECT_EQ(renderer.Commands().size(), without);
+}
+
+TEST_F(FocusTest, EachLinkOfATextThatTakesClicksIsAStopAndReturnOpensIt) {
+  GameObject* page = MakePage("page");
+  MakeButton("close", page, 20, 1780, 100, 100);
+  // Size 40: characters 20 wide. "Read the " is 9 characters, "terms or " 9 more.
+  GameObject* label = Make("label", page, 100, 1000, 900, 100);
+  auto* text = label->AddComponent<Text>();
+  text->SetFontSize(40);
+  text->SetText("Read the <link=\"terms\">terms</link> or <link=email>mail us</link>");
+  auto* opener = label->AddComponent<LinkOpener>();
+  GameObject* plain = Make("plain", page, 100, 800, 900, 100);  // links, but nothing takes their clicks
+  plain->AddComponent<Text>()->SetText("<link=x>nowhere</link>");
+  MakeButton("ok", page, 100, 300);
+  host.RunFrame();
+
+  EXPECT_EQ(TabOrder(), (std::vector<std::string>{"close", "label", "label", "ok"}));
+  Press(Key::Tab);
+  Press(Key::Tab);
+  EXPECT_EQ(Focused(), "label#0");
+  Press(Key::Return);
+  Press(Key::Tab);
+  EXPECT_EQ(Focused(), "label#1");
+  Press(Key::Space);
+  EXPECT_EQ(opener->opened, (std::vector<std::string>{"terms", "email"})) << "each link through a tap on it";
+  Press(Key::Left);
+  EXPECT_EQ(Focused(), "label#0") << "the arrows move between links of a line";
+
+  // The ring goes round the link, not the whole text: the first link's line is 280..380 wide.
+  NullRenderer renderer{1080, 1920};
+  renderer.SetRecording(true);
+  UiRenderer(renderer).DrawFrame(host);
+  bool aroundLink = false;
+  for (const auto& c : renderer.Commands())
+    aroundLink = aroundLink || (c.rect.x > 240 && c.rect.x < 280 && c.rect.width > 100 && c.rect.width < 160);
+  EXPECT_TRUE(aroundLink) << "a band as wide as the link, left of it";
+
+  // Covered, a link is no stop.
+  MakeImage("cover", nullptr, 0, 900, 1080, 300);
+  host.RunFrame();
+  EXPECT_EQ(TabOrder(), (std::vector<std::string>{"close", "ok"}));
 }

@@ -49,7 +49,6 @@ class UiTest : public ::testing::Test {
     canvas->AddComponent<Canvas>();
   }
   void TearDown() override {
-    UiFonts::SetMetrics(nullptr);
     // Errors a test expects are checked and cleared by the test; any other one is a fault.
     for (const auto& m : log.Messages(LogLevel::Error)) ADD_FAILURE() << "unexpected error logged: " << m;
   }

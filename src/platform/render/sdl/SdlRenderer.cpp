@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -78,6 +79,17 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height,
   return r;
 }
 
+bool SdlRenderer::PrefersSoftware(const std::string& deviceDir) {
+  if (const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER); chosen && *chosen) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(deviceDir + "/nvidiactl", ec)) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(deviceDir + "/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return false;
+  }
+  return true;
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(std::shared_ptr<SdlWindow> window,
                                                           std::shared_ptr<TtfFontLibrary> fonts, std::string& error,
                                                           SdlWindowRendererOptions options) {
@@ -90,7 +102,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(std::shared_ptr<SdlWin
   r->window_ = std::move(window);
   SdlRuntime::ApplyRenderHints();
   // The dummy driver has no GL; asking for it would only load and unload libraries.
-  const bool software = options.software || r->window_->DriverName() == "dummy";
+  const bool software = options.software || r->window_->DriverName() == "dummy" || PrefersSoftware(options.deviceDir);
+  // Drawn in software, the picture goes straight into the window's framebuffer (shared memory
+  // on X11), not through an OpenGL texture, which would start the GL stack after all.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!software) {
     r->renderer_ = SDL_CreateRenderer(r->window_->Handle(), -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
@@ -300,14 +315,39 @@ TextureHandle SdlRenderer::AddPicture(const std::string& key, SDL_Surface* surfa
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  pictures_.push_back({t, w, h, key});
+  pictures_.push_back({t, w, h, key, frame_});
   const int id = static_cast<int>(pictures_.size());
   pictureIds_[key] = id;
+  pictureBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  if (pictureBytes_ > kPictureBudgetBytes) EvictPictures();
   return {id};
 }
 
+void SdlRenderer::Used(TextureHandle texture) {
+  if (Find(texture)) pictures_[texture.id - 1].lastUsed = frame_;
+}
+
+// Oldest first, down to three quarters of the budget, so that the next few loads evict nothing.
+void SdlRenderer::EvictPictures() {
+  std::vector<std::size_t> old;
+  for (std::size_t i = 0; i < pictures_.size(); ++i)
+    if (pictures_[i].texture && pictures_[i].lastUsed < frame_ - 1) old.push_back(i);
+  std::sort(old.begin(), old.end(), [&](std::size_t a, std::size_t b) { return pictures_[a].lastUsed < pictures_[b].lastUsed; });
+  for (std::size_t i : old) {
+    if (pictureBytes_ <= kPictureBudgetBytes / 4 * 3) break;
+    Picture& p = pictures_[i];
+    pictureBytes_ -= static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
+    SDL_DestroyTexture(p.texture);
+    pictureIds_.erase(p.key);
+    p = Picture{};
+  }
+}
+
 TextureHandle SdlRenderer::LoadTexture(const std::string& path) {
-  if (auto it = pictureIds_.find(path); it != pictureIds_.end()) return {it->second};
+  if (auto it = pictureIds_.find(path); it != pictureIds_.end()) {
+    Used({it->second});
+    return {it->second};
+  }
   if (failedPictures_.count(path)) return {};
   std::string error;
   SDL_Surface* s = SdlImage::LoadFile(path, error);
@@ -320,7 +360,10 @@ TextureHandle SdlRenderer::LoadTexture(const std::string& path) {
 }
 
 TextureHandle SdlRenderer::LoadTextureFromMemory(const std::string& key, std::span<const std::uint8_t> bytes) {
-  if (auto it = pictureIds_.find(key); it != pictureIds_.end()) return {it->second};
+  if (auto it = pictureIds_.find(key); it != pictureIds_.end()) {
+    Used({it->second});
+    return {it->second};
+  }
   std::string error;
   SDL_Surface* s = SdlImage::LoadMemory(bytes, error);
   if (!s) {
@@ -340,6 +383,7 @@ void SdlRenderer::ReleaseTexture(TextureHandle texture) {
   const Picture* found = Find(texture);
   if (!found) return;
   Picture& p = pictures_[texture.id - 1];
+  pictureBytes_ -= static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
   SDL_DestroyTexture(p.texture);
   pictureIds_.erase(p.key);
   p = Picture{};
@@ -447,6 +491,7 @@ void SdlRenderer::DrawSliced(const Picture& p, const Rect& src, const Rect& dest
 }
 
 void SdlRenderer::DrawTexture(TextureHandle texture, const Rect& dest, Color tint, const TextureDrawOptions& o) {
+  Used(texture);
   const Picture* p = Find(texture);
   if (!p || !Drawing() || Empty(dest) || !(tint.a > 0)) return;
   ++drawCalls_;
@@ -615,6 +660,7 @@ bool SdlRenderer::SavePng(const std::string& path) {
     Log::Error("Cannot save " + path + ": " + SDL_GetError());
     return false;
   }
+  SdlRuntime::EnsureImage();
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   if (!ok) Log::Error("Cannot save " + path + ": " + IMG_GetError());

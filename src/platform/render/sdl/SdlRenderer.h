@@ -10,7 +10,9 @@
 // unused for a number of frames (SetTextCacheLifetime). Alpha is applied when drawing, so a
 // fading text is not rasterised again; a text whose colour changes is. Stats() shows
 // rasterisations per frame.
-// Pictures are cached by path until released.
+// Pictures are cached by path until released; beyond kPictureBudgetBytes of them (a list of
+// thousands of pack icons scrolled through) the ones used longest ago go, and come back from
+// their file when drawn again. A picture used in the current or the last frame always stays.
 //
 // Main thread only.
 //
@@ -41,12 +43,22 @@ class SdlWindow;
 struct SdlWindowRendererOptions {
   bool software = false;  // skip the accelerated renderers
   bool vsync = true;
+  // Where the graphics devices are; the accelerated renderers are asked for only when one is
+  // there (see PrefersSoftware).
+  std::string deviceDir = "/dev";
 };
 
 class SdlRenderer : public Renderer {
  public:
   static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height, std::shared_ptr<TtfFontLibrary> fonts,
                                                       std::string& error);
+
+  // Whether a window is best drawn by SDL's own software renderer: when no GPU device is in
+  // `deviceDir` (no DRM render or card node, no NVIDIA device), OpenGL would be Mesa's software
+  // rasteriser, whose start (its shader compiler) costs more time and memory than all the rest of
+  // the app's start, and whose frames cost more CPU. A render driver the user chose
+  // (SDL_RENDER_DRIVER) is left to SDL.
+  static bool PrefersSoftware(const std::string& deviceDir);
 
   static std::unique_ptr<SdlRenderer> CreateForWindow(std::shared_ptr<SdlWindow> window,
                                                       std::shared_ptr<TtfFontLibrary> fonts, std::string& error,
@@ -57,6 +69,7 @@ class SdlRenderer : public Renderer {
 
   // Frames a text image may stay unused before it is dropped (default 120).
   void SetTextCacheLifetime(int frames) { textLifetime_ = frames < 1 ? 1 : frames; }
+  static constexpr std::size_t kPictureBudgetBytes = 96u << 20;
   // Drops every cached text image (the next frame rasterises its text again).
   void ClearTextCache();
 
@@ -94,6 +107,7 @@ class SdlRenderer : public Renderer {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     std::string key;
+    long lastUsed = 0;  // frame_ when it was last looked up or drawn
   };
   struct TextKey {
     std::uint64_t font;
@@ -113,6 +127,8 @@ class SdlRenderer : public Renderer {
   bool Setup(std::string& error);
   TextureHandle AddPicture(const std::string& key, SDL_Surface* surface);
   const Picture* Find(TextureHandle texture) const;
+  void Used(TextureHandle texture);
+  void EvictPictures();
   SDL_Texture* Corner(int radius);
   void ApplyClip();
   void EvictText();
@@ -135,6 +151,7 @@ class SdlRenderer : public Renderer {
   bool clippedAway_ = false;
 
   std::vector<Picture> pictures_;  // handle id - 1; released slots stay empty
+  std::size_t pictureBytes_ = 0;   // of the pictures held
   std::unordered_map<std::string, int> pictureIds_;
   std::unordered_set<std::string> failedPictures_;
 

@@ -8,7 +8,7 @@
 namespace Engine::SdlRuntime {
 
 void EnsureImage() {
-  static std::once_flag once;
+  static std::once_flag once;  // per process: SDL_image's own init
   std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 

@@ -1,6 +1,8 @@
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -71,9 +73,8 @@ TestAdScreen* TestAdScreen::Open(Options options) {
   button->onClick.AddListener([self] {
     if (TestAdScreen* s = self.Get()) s->Close();
   });
-  if (screen->countdown_)
-    screen->countdown_->SetText(
-        fmt::format("Reward in {} s", static_cast<int>(std::ceil(screen->options_.rewardSeconds))));
+  screen->openedAt_ = Time::time();
+  screen->StartRoutine(screen->Count());
   return screen;
 }
 
@@ -111,18 +112,39 @@ void TestAdScreen::GrantReward() {
   if (options_.onReward) options_.onReward();
 }
 
-void TestAdScreen::OnFrame() {
-  if (closed_) return;
-  elapsed_ += Time::deltaTime();
+double TestAdScreen::NextChange() const {
+  double next = std::numeric_limits<double>::infinity();
   if (options_.rewarded && !rewardGranted_) {
-    if (elapsed_ >= options_.rewardSeconds) GrantReward();
-    else if (countdown_)
-      countdown_->SetText(fmt::format("Reward in {} s", static_cast<int>(std::ceil(options_.rewardSeconds - elapsed_))));
+    // The countdown shows the whole seconds left, rounded up: it turns when they drop by one.
+    const double left = options_.rewardSeconds - (Time::time() - openedAt_);
+    next = openedAt_ + options_.rewardSeconds - std::max(0.0, std::ceil(left) - 1);
   }
-  if (options_.autoCloseSeconds > 0 && elapsed_ >= options_.autoCloseSeconds) Close();
+  if (options_.autoCloseSeconds > 0) next = std::min(next, openedAt_ + options_.autoCloseSeconds);
+  return next;
+}
+
+Routine TestAdScreen::Count() {
+  while (!closed_) {
+    const double elapsed = Time::time() - openedAt_;
+    if (options_.rewarded && !rewardGranted_) {
+      if (elapsed >= options_.rewardSeconds) GrantReward();
+      else if (countdown_)
+        countdown_->SetText(fmt::format("Reward in {} s", static_cast<int>(std::ceil(options_.rewardSeconds - elapsed))));
+    }
+    if (options_.autoCloseSeconds > 0 && elapsed >= options_.autoCloseSeconds) {
+      Close();
+      co_return;
+    }
+    const double next = NextChange();
+    if (std::isinf(next)) co_return;
+    co_await WaitForSeconds{static_cast<float>(next - Time::time())};
+  }
+}
+
+void TestAdScreen::OnFrame() {
   // The back key closes a full-screen ad, as the networks' own do; a rewarded one only once its
   // reward is granted, before that the key does nothing.
-  else if (Input::backKeyDown() && (!options_.rewarded || rewardGranted_)) Close();
+  if (!closed_ && Input::backKeyDown() && (!options_.rewarded || rewardGranted_)) Close();
 }
 
 }  // namespace Engine

@@ -1,10 +1,10 @@
-#include "platform/adsdk/TestAdNetwork.h"
+#include "platform/adsdk/testnetwork/TestAdNetwork.h"
 
 #include <atomic>
 
 #include <fmt/format.h>
 
-#include "platform/adsdk/TestAdScreen.h"
+#include "platform/adsdk/testnetwork/TestAdScreen.h"
 #include "platform/host/Exceptions.h"
 #include "platform/host/Host.h"
 #include "platform/widgets/Button.h"
@@ -255,8 +255,9 @@ TestAdNetwork& TestAdNetwork::InstallOn(Host& host, TestAdConfig config) {
 }
 
 TestAdNetwork& TestAdNetwork::Current() {
-  AdSdkRuntime& runtime = AdSdkRuntime::Current();
-  auto* network = dynamic_cast<TestAdNetwork*>(runtime.SharedAdKit().get());
+  AdSdkRuntime* runtime = AdSdkRuntime::Existing();
+  if (!runtime) return InstallOn(Host::Current());
+  auto* network = dynamic_cast<TestAdNetwork*>(runtime->SharedAdKit().get());
   if (!network) throw InvalidOperationException("The ads of this host are not served by the test network");
   return *network;
 }

@@ -38,21 +38,22 @@ class TestAdScreen : public Behaviour {
   // What the close button does.
   void Close();
   bool RewardGranted() const { return rewardGranted_; }
-  // The time the ad has counted, frame by frame.
-  float Elapsed() const { return elapsed_; }
-  // Whether a reward or an automatic close is still to come. Only then does the ad need frames;
-  // otherwise it waits for a tap or the back key, and a loop may sleep until one comes.
-  bool Counting() const { return !closed_ && ((options_.rewarded && !rewardGranted_) || options_.autoCloseSeconds > 0); }
 
  protected:
   void OnFrame() override;
 
  private:
+  // Grants the reward and closes the ad when their times come, and turns the countdown once a
+  // second: a timed routine, so the frames between cost nothing where the loop may sleep.
+  Routine Count();
+  // The clock time at which the countdown next changes or the ad closes by itself; infinity
+  // when neither is to come.
+  double NextChange() const;
   void GrantReward();
 
   Options options_;
   Text* countdown_ = nullptr;
-  float elapsed_ = 0;
+  double openedAt_ = 0;
   bool rewardGranted_ = false;
   bool closed_ = false;
 };

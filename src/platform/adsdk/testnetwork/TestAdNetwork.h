@@ -1,9 +1,9 @@
 // The built-in test network: the backend behind both ad SDKs (AdBackend.h for AdKit,
-// VideoAdsBackend.h for VideoAds) unless the app installs another. No network traffic at all:
+// VideoAdsBackend.h for VideoAds) when the app installs it. No network traffic at all:
 // every request is answered after a latency in frame time (virtual time on the headless host),
 // with a fill or a failure chosen by the configuration; full-screen ads are drawn with our own
 // widgets (TestAdScreen.h). One network belongs to one host (AdSdkRuntime.h): a fresh host
-// starts with a fresh network in the "fill" profile.
+// has none until one is installed (InstallOn, or the first Current), in the "fill" profile.
 //
 // Profiles (--ads PROFILE): "fill" (the default: everything loads after a short latency),
 // "nofill" (every load fails), "slow" (loads take 8 s, longer than the first-interstitial wait),
@@ -88,8 +88,8 @@ class TestAdNetwork final : public AdKitBackend,
 
   // A new test network behind both SDKs of `host`, replacing what served them there.
   static TestAdNetwork& InstallOn(Host& host, TestAdConfig config = {});
-  // The test network of the current host (made on first use); throws InvalidOperationException
-  // when another network was installed there.
+  // The test network of the current host, installed there when the host has no network yet;
+  // throws InvalidOperationException when another network was installed there.
   static TestAdNetwork& Current();
   static void UseProfile(AdProfile profile) { Configure(TestAdConfig::ForProfile(profile)); }
   static void Configure(const TestAdConfig& config) { Current().config_ = config; }
