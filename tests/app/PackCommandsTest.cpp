@@ -184,6 +184,19 @@ TEST_F(PackCommandsTest, RemoveRefusesAPackAWorldHasOnUnlessForcedAndSaysWhichWo
             "there\n");
 }
 
+TEST_F(PackCommandsTest, WorldsOfOneNameAreToldApartByTheirFolders) {
+  // A world imported twice keeps its name in both folders.
+  for (const char* folder : {"t1", "t2"}) {
+    QfTest::WriteBytes(game_ / "minecraftWorlds" / folder / "levelname.txt", "Twin\n");
+    QfTest::WriteBytes(game_ / "minecraftWorlds" / folder / "level.dat", "");
+    QfTest::WriteBytes(game_ / "minecraftWorlds" / folder / "world_resource_packs.json",
+                       std::string("[{\"pack_id\": \"") + kSolo + "\", \"version\": [2, 0, 1]}]");
+  }
+  Outcome refused = Command({"remove", "Solo"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("the worlds \"Twin\" (minecraftWorlds/t1) and \"Twin\" (minecraftWorlds/t2);"));
+}
+
 TEST_F(PackCommandsTest, DoctorSaysEachProblemWithItsCodeAndExitsOneUntilAllIsFine) {
   QfTest::ScopedEnv home("HOME", tmp_.Path().string());  // no launcher folders of the machine
   QfTest::ScopedEnv xdg("XDG_DATA_HOME", (tmp_.Path() / "xdg").string());

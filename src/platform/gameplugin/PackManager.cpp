@@ -167,8 +167,13 @@ std::vector<std::string> RemovePacks(const fs::path& gameDir, const std::vector<
   }
   for (const auto& [e, worlds] : onInWorlds) {
     std::string names;
-    for (std::size_t i = 0; i < worlds.size(); ++i)
-      names += (i == 0 ? "" : i + 1 == worlds.size() ? " and " : ", ") + Quote(*worlds[i]);
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+      // A world imported twice has one name in two folders: then the folders tell them apart.
+      const bool shared = std::count_if(worlds.begin(), worlds.end(),
+                                        [&](const InstalledEntry* w) { return w->name == worlds[i]->name; }) > 1;
+      names += (i == 0 ? "" : i + 1 == worlds.size() ? " and " : ", ") + Quote(*worlds[i]) +
+               (shared ? " (" + Where(*worlds[i], gameDir) + ")" : "");
+    }
     const char* noun = worlds.size() == 1 ? "world" : "worlds";
     if (!force)
       throw PackManagerError(fmt::format("{} is on in the {} {}; turn it off there first, or give --force", Quote(*e),
