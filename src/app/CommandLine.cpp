@@ -314,7 +314,7 @@ std::string RemovePage() {
   return std::string(R"(Usage: quillfen remove [OPTIONS] NAME|UUID...
 
 Removes installed packs, each named by its uuid, its folder or its name (a damaged pack by its
-folder). The packs named are moved out of the game's sight in one step and then deleted: a kill
+folder; a folder whose name is another pack's name as list shows it: resource_packs/NAME). The packs named are moved out of the game's sight in one step and then deleted: a kill
 at any moment leaves all of them or none. A pack that another installed pack depends on, or that
 a world has on, is refused unless --force is given (or another copy of it stays installed).
 

@@ -197,6 +197,21 @@ TEST_F(PackCommandsTest, WorldsOfOneNameAreToldApartByTheirFolders) {
   EXPECT_THAT(refused.err, HasSubstr("the worlds \"Twin\" (minecraftWorlds/t1) and \"Twin\" (minecraftWorlds/t2);"));
 }
 
+TEST_F(PackCommandsTest, AFolderNameThatIsAlsoAnotherPacksNameIsAmbiguousUntilGivenWithItsKindFolder) {
+  // The import put "Solo Colours" beside a folder of that name it could not use.
+  QfTest::WriteBytes(game_ / "resource_packs/Solo Colours/mine.txt", "the user's own work");
+  Outcome refused = Command({"remove", "Solo Colours"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("names more than one resource pack"));
+  EXPECT_TRUE(fs::exists(game_ / "resource_packs/Solo Colours/mine.txt"));
+  EXPECT_TRUE(fs::exists(game_ / "resource_packs/Solo"));
+
+  Outcome removed = Command({"remove", "resource_packs/Solo Colours"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_FALSE(fs::exists(game_ / "resource_packs/Solo Colours"));
+  EXPECT_TRUE(fs::exists(game_ / "resource_packs/Solo"));
+}
+
 TEST_F(PackCommandsTest, DoctorSaysEachProblemWithItsCodeAndExitsOneUntilAllIsFine) {
   QfTest::ScopedEnv home("HOME", tmp_.Path().string());  // no launcher folders of the machine
   QfTest::ScopedEnv xdg("XDG_DATA_HOME", (tmp_.Path() / "xdg").string());

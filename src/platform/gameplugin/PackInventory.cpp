@@ -104,7 +104,23 @@ std::vector<const InstalledEntry*> MatchInstalled(const std::vector<InstalledEnt
     const std::size_t slash = full.rfind('/');
     return slash == std::string_view::npos ? full : full.substr(slash + 1);
   };
-  if (pick([&](const InstalledEntry& e) { return folderName(e) == query; })) return found;
+  // "resource_packs/Name", as list shows the folder, names one folder whatever the names say.
+  if (query.find('/') != std::string_view::npos) {
+    const std::string tail = "/" + std::string(query);
+    pick([&](const InstalledEntry& e) {
+      const std::string_view full = e.folder.native();
+      return full.size() > tail.size() && full.substr(full.size() - tail.size()) == tail;
+    });
+    return found;
+  }
+  // A folder's name that is also another entry's name (an import beside a folder it could not use)
+  // names both: the caller refuses it as ambiguous rather than guess.
+  if (pick([&](const InstalledEntry& e) { return folderName(e) == query; })) {
+    pick([&](const InstalledEntry& e) {
+      return e.name == query && std::find(found.begin(), found.end(), &e) == found.end();
+    });
+    return found;
+  }
   if (pick([&](const InstalledEntry& e) { return e.name == query; })) return found;
   pick([&](const InstalledEntry& e) { return Ascii::Lower(e.name) == lower; });
   return found;

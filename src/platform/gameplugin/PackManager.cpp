@@ -91,7 +91,11 @@ std::vector<const InstalledEntry*> Resolve(const std::vector<InstalledEntry>& al
       throw PackManagerError(fmt::format("\"{}\" names more than one {}: {} and {}; give its {} instead", query,
                                          KindWords(e->kind), it->second->folder.filename().string(),
                                          e->folder.filename().string(),
-                                         e->uuid == Ascii::Lower(query) ? "folder" : "uuid or folder"));
+                                         e->uuid == Ascii::Lower(query)        ? "folder"
+                                         : it->second->folder.filename() == query ||
+                                                 e->folder.filename() == query
+                                             ? "folder with its kind's folder (as list shows it)"
+                                             : "uuid or folder"));
   }
   return found;
 }
