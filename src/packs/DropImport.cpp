@@ -1,5 +1,8 @@
 #include "packs/DropImport.h"
 
+#include <iterator>
+#include <utility>
+
 #include "core/Contracts/IWindowsManager.h"
 #include "core/ServiceLocator/ServiceLocatorManager.h"
 #include "packs/IPackWindows.h"
@@ -13,6 +16,8 @@ namespace {
 struct State {
   bool importing = false;
   std::vector<std::string> next;
+  // Results of the sets imported while more were waiting: the one popup at the end tells of all.
+  std::vector<DroppedFileResult> earlier;
 };
 Engine::PerHost<State> state;
 
@@ -20,17 +25,25 @@ Engine::Ref<IWindowsManager> WindowsManager() {
   return Packages::ServiceLocator::ServiceLocatorManager::Instance().Resolve<IWindowsManager>();
 }
 
-void Finished(const std::vector<DroppedFileResult>& results) {
+void Finished(std::vector<DroppedFileResult> results) {
   state->importing = false;
-  if (auto wm = WindowsManager()) wm->HideSavingPopup();
-  bool ok = !results.empty();
-  for (const auto& r : results) ok = ok && r.ok;
-  if (auto* windows = IPackWindows::Find()) windows->ShowResultPopup(ok, Summary(results));
+  std::vector<DroppedFileResult> all = std::exchange(state->earlier, {});
+  all.insert(all.end(), std::make_move_iterator(results.begin()), std::make_move_iterator(results.end()));
   if (!state->next.empty()) {
+    // A popup now would be replaced by the next set's at once, and this set's outcome lost.
+    state->earlier = std::move(all);
+    // The saving popup stays up for the next set.
     std::vector<std::string> files;
     files.swap(state->next);
-    Start(std::move(files));
+    for (const std::string& f : files) Engine::Log::Info("Dropped: " + f);
+    state->importing = true;
+    PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> r) { Finished(std::move(r)); });
+    return;
   }
+  if (auto wm = WindowsManager()) wm->HideSavingPopup();
+  bool ok = !all.empty();
+  for (const auto& r : all) ok = ok && r.ok;
+  if (auto* windows = IPackWindows::Find()) windows->ShowResultPopup(ok, Summary(all));
 }
 
 }  // namespace
@@ -64,7 +77,7 @@ void Start(std::vector<std::string> files) {
   }
   state->importing = true;
   if (auto wm = WindowsManager()) wm->ShowSavingPopup();
-  PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> results) { Finished(results); });
+  PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> results) { Finished(std::move(results)); });
 }
 
 }  // namespace Quillfen::DropImport
