@@ -1,5 +1,6 @@
 #include "packs/DropImport.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -49,8 +50,13 @@ void Finished(std::vector<DroppedFileResult> results) {
 }  // namespace
 
 std::string Summary(const std::vector<DroppedFileResult>& results) {
+  // What failed comes first: a long list is cut short at the popup's end, never at a failure.
+  std::vector<const DroppedFileResult*> ordered;
+  for (const DroppedFileResult& r : results) ordered.push_back(&r);
+  std::stable_partition(ordered.begin(), ordered.end(), [](const DroppedFileResult* r) { return !r->ok; });
   std::string text;
-  for (const DroppedFileResult& r : results) {
+  for (const DroppedFileResult* each : ordered) {
+    const DroppedFileResult& r = *each;
     std::string names;
     for (const std::string& n : r.packs) names += (names.empty() ? "" : ", ") + ("\"" + n + "\"");
     // Without names (already installed) the importer's own sentence says what happened.
