@@ -1,5 +1,9 @@
 #include "packs/DropImport.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "core/Contracts/IWindowsManager.h"
 #include "core/ServiceLocator/ServiceLocatorManager.h"
 #include "packs/IPackWindows.h"
@@ -13,6 +17,8 @@ namespace {
 struct State {
   bool importing = false;
   std::vector<std::string> next;
+  // Results of the sets imported while more were waiting: the one popup at the end tells of all.
+  std::vector<DroppedFileResult> earlier;
 };
 Engine::PerHost<State> state;
 
@@ -20,24 +26,37 @@ Engine::Ref<IWindowsManager> WindowsManager() {
   return Packages::ServiceLocator::ServiceLocatorManager::Instance().Resolve<IWindowsManager>();
 }
 
-void Finished(const std::vector<DroppedFileResult>& results) {
+void Finished(std::vector<DroppedFileResult> results) {
   state->importing = false;
-  if (auto wm = WindowsManager()) wm->HideSavingPopup();
-  bool ok = !results.empty();
-  for (const auto& r : results) ok = ok && r.ok;
-  if (auto* windows = IPackWindows::Find()) windows->ShowResultPopup(ok, Summary(results));
+  std::vector<DroppedFileResult> all = std::exchange(state->earlier, {});
+  all.insert(all.end(), std::make_move_iterator(results.begin()), std::make_move_iterator(results.end()));
   if (!state->next.empty()) {
+    // A popup now would be replaced by the next set's at once, and this set's outcome lost.
+    state->earlier = std::move(all);
+    // The saving popup stays up for the next set.
     std::vector<std::string> files;
     files.swap(state->next);
-    Start(std::move(files));
+    for (const std::string& f : files) Engine::Log::Info("Dropped: " + f);
+    state->importing = true;
+    PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> r) { Finished(std::move(r)); });
+    return;
   }
+  if (auto wm = WindowsManager()) wm->HideSavingPopup();
+  bool ok = !all.empty();
+  for (const auto& r : all) ok = ok && r.ok;
+  if (auto* windows = IPackWindows::Find()) windows->ShowResultPopup(ok, Summary(all));
 }
 
 }  // namespace
 
 std::string Summary(const std::vector<DroppedFileResult>& results) {
+  // What failed comes first: a long list is cut short at the popup's end, never at a failure.
+  std::vector<const DroppedFileResult*> ordered;
+  for (const DroppedFileResult& r : results) ordered.push_back(&r);
+  std::stable_partition(ordered.begin(), ordered.end(), [](const DroppedFileResult* r) { return !r->ok; });
   std::string text;
-  for (const DroppedFileResult& r : results) {
+  for (const DroppedFileResult* each : ordered) {
+    const DroppedFileResult& r = *each;
     std::string names;
     for (const std::string& n : r.packs) names += (names.empty() ? "" : ", ") + ("\"" + n + "\"");
     // Without names (already installed) the importer's own sentence says what happened.
@@ -64,7 +83,7 @@ void Start(std::vector<std::string> files) {
   }
   state->importing = true;
   if (auto wm = WindowsManager()) wm->ShowSavingPopup();
-  PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> results) { Finished(results); });
+  PackLibrary::Current().Import(std::move(files), [](std::vector<DroppedFileResult> results) { Finished(std::move(results)); });
 }
 
 }  // namespace Quillfen::DropImport

@@ -1,6 +1,6 @@
 // Files dropped on the window (or named by the script command `drop`) are imported as one set,
 // as `quillfen import FILE...` does: the saving popup shows while they import on a worker, then
-// the result popup names what each file installed, or why it was not imported. Files dropped
+// the result popup names what each file installed, or why it was not imported (failures first). Files dropped
 // while a set is importing form the next set. Main thread only.
 #pragma once
 

@@ -80,11 +80,16 @@ TEST(DropEventsTest, EachDropIsOneSetWithAResultPopupOfItsOwn) {
   EXPECT_TRUE(fs::is_directory(game / "resource_packs" / "Ember Palette"));
   EXPECT_TRUE(fs::is_directory(game / "behavior_packs" / "Hearthside Recipes"));
   EXPECT_TRUE(fs::is_directory(game / "resource_packs" / "Moonlit Glass"));
-  // One popup per set: the two files dropped together, then the one dropped alone.
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          "EmberPalette.mcpack: installed \"Ember Palette\"\n"
-                          "HearthsideRecipes.mcpack: installed \"Hearthside Recipes\"",
-                          "MoonlitGlass.mcpack: installed \"Moonlit Glass\""}));
+  // The two files dropped together are one set, the one dropped alone another. A set dropped
+  // while one imports is told of in the same popup (so the first set's outcome is not replaced
+  // unread); one that comes later gets a popup of its own.
+  const std::string pair =
+      "EmberPalette.mcpack: installed \"Ember Palette\"\n"
+      "HearthsideRecipes.mcpack: installed \"Hearthside Recipes\"";
+  const std::string alone = "MoonlitGlass.mcpack: installed \"Moonlit Glass\"";
+  EXPECT_TRUE(messages == (std::vector<std::string>{pair, alone}) ||
+              messages == (std::vector<std::string>{pair + "\n" + alone}))
+      << ::testing::PrintToString(messages);
   fs::remove_all(root);
 }
 

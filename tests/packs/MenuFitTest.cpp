@@ -9,6 +9,7 @@
 #include "app/Frontend.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Text.h"
+#include "platform/render/TextLayout.h"
 
 namespace {
 
@@ -54,6 +55,43 @@ TEST(MenuFitTest, EveryButtonAndLabelFitsASmallPhoneInEachLanguage) {
     }
     fs::remove_all(root);
   }
+}
+
+// Many files dropped at once: the result popup's message stays inside its card on a small phone,
+// and what failed comes first, so a cut-off end never hides a failure.
+TEST(MenuFitTest, AResultForManyDroppedFilesStaysInItsCardWithTheFailuresFirst) {
+  fs::path root = TempFolder("fit-drop");
+  fs::create_directories(root / "game");
+  CommandLine options = ParseCommandLine({"--headless", "--script", "-", "--ads", "nofill", "--screen", "360x640",
+                                          "--dpi", "160", "--system-language", "Russian", "--data-dir",
+                                          (root / "data").string(), "--game-dir", (root / "game").string(),
+                                          "--log-level", "error"});
+  options.assetsDir = QF_BINARY_DIR "/assets";
+  const std::string addons = QF_BINARY_DIR "/assets/addons/";
+  std::string drop = "drop";
+  for (const char* f : {"CopperwingKites.mcaddon", "EmberPalette.mcpack", "FrostpeakOutpost.mctemplate",
+                        "GlowcapLanterns.mcaddon", "HearthsideRecipes.mcpack", "LanternfolkSkins.mcpack",
+                        "MoonlitGlass.mcpack", "OrchardKeeper.mcpack", "TidewaterIsle.mcworld"})
+    drop += " " + addons + f;
+  drop += " " + (root / "missing.mcpack").string();
+  std::ostringstream out, err;
+  {
+    AppRuntime app(options, out);
+    app.LoadScene();
+    ASSERT_TRUE(app.RunScript("wait 3.5\ntap consentScreen/acceptBtn\nwait 1\n" + drop +
+                                  "\nwait 3\nexpect-active packResultPopup\n",
+                              "fit", err))
+        << err.str();
+    auto found = app.host().FindByPath("packResultPopup/message");
+    ASSERT_EQ(found.size(), 1u);
+    auto* text = found[0]->GetComponent<Engine::Text>();
+    EXPECT_EQ(text->text().rfind("missing.mcpack", 0), 0u) << text->text();
+    const float scale = Engine::RectTransform::MappingOf(found[0]).scale;
+    const Engine::Rect box = Engine::RectTransform::CanvasRectOf(found[0]);
+    const Engine::LaidOutText& drawn = text->LayoutFor({box.width * scale, box.height * scale}, scale);
+    EXPECT_LE(drawn.bounds.height, box.height * scale + 0.5f) << "the message runs out of its box";
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace
