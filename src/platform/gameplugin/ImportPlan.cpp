@@ -34,10 +34,13 @@ class InstalledIndex {
       if (p.manifest.uuid == uuid && (!best || best->manifest.version < p.manifest.version)) best = &p;
     return best;
   }
-  bool HasAnywhere(const std::string& uuid) {
+  bool HasAnywhere(const std::string& uuid) { return HighestAnywhere(uuid).has_value(); }
+  std::optional<PackVersion> HighestAnywhere(const std::string& uuid) {
+    std::optional<PackVersion> v;
     for (const PackKindInfo& info : PackKinds())
-      if (info.marker == "manifest.json" && Find(info.kind, uuid)) return true;
-    return false;
+      if (info.marker == "manifest.json")
+        if (const InstalledPack* p = Find(info.kind, uuid); p && (!v || *v < p->manifest.version)) v = p->manifest.version;
+    return v;
   }
  private:
   fs::path gameDir_;
@@ -148,13 +151,20 @@ void PlanSet(std::vector<PlannedFile>& files, const GamePluginSettings& settings
         if (step.action != Action::Skip)
           for (std::size_t d = 0; d < m.dependencies.size(); ++d) {
             const std::string& dep = m.dependencies[d];
-            if (best.count(dep) || installed.HasAnywhere(dep)) continue;
             const std::string version = d < m.dependencyVersions.size() ? m.dependencyVersions[d] : std::string();
+            // What the set brings or the game holds, at its highest: a newer one serves, an older one does not.
+            std::optional<PackVersion> have = installed.HighestAnywhere(dep);
+            if (auto b = best.find(dep); b != best.end() && (!have || *have < b->second.item->manifest->version))
+              have = b->second.item->manifest->version;
+            const std::optional<PackVersion> wanted = version.empty() ? std::nullopt : PackVersion::Parse(version);
+            if (have && !(wanted && *have < *wanted)) continue;
             auto known = namesSeen.find(dep);
             std::string what = known != namesSeen.end() && !known->second.empty() ? "\"" + known->second + "\" (" : "a pack (";
             what += "uuid " + dep + (version.empty() ? "" : ", version " + version) + ")";
             file.warnings.push_back("\"" + item.name + "\" needs " + what +
-                                    ", which is neither among the files imported nor installed; the game will "
+                                    (have ? ", but only version " + have->ToString() +
+                                                " is among the files imported or installed; the game will "
+                                          : ", which is neither among the files imported nor installed; the game will ") +
                                     "ask for it when a world turns \"" + item.name + "\" on");
           }
       }

@@ -148,6 +148,19 @@ TEST_P(ImportSetTest, AChainResolvesFromTheTopDown) {
   EXPECT_EQ(Installed().size(), 3u);
 }
 
+TEST_P(ImportSetTest, ADependencyOnlyAtAnOlderVersionIsWarnedAbout) {
+  const std::string top = QfTest::FreshUuid(), base = QfTest::FreshUuid();
+  std::vector<ImportResult> results = Run({PackFile("Top.mcpack", Half("Top", top, "data", {base})),
+                                           PackFile("Base.mcpack", Half("Base", base, "data", {}, "[0, 9, 0]"))});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[0].ok) << results[0].message;
+  EXPECT_THAT(results[0].warnings,
+              ElementsAre("\"Top\" needs \"Base\" (uuid " + base +
+                          ", version 1.0.0), but only version 0.9.0 is among the files imported or installed; the "
+                          "game will ask for it when a world turns \"Top\" on"));
+  EXPECT_THAT(results[1].warnings, IsEmpty());
+}
+
 TEST_P(ImportSetTest, HalvesImportedOneCommandAtATimeAreBothInAfterTheSecond) {
   const fs::path logic = Logic(), looks = Looks();
   for (bool logicFirst : {true, false}) {
