@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/Host.h"
 #include "platform/phrases/CsvReader.h"
 #include "platform/phrases/PhraseTable.h"
 
@@ -60,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (size_t i = 0; i < doc.records.size(); ++i) Check(again.records[i].fields == doc.records[i].fields);
   }
 
+  // The table reads the system language from the host's facts.
+  static Host host;
   PhraseTable::Settings settings;
   settings.rememberLanguage = false;
   PhraseTable table(settings);

@@ -19,6 +19,7 @@ constexpr const char* kObject = "/org/freedesktop/portal/desktop";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr std::uint64_t kForever = UINT64_MAX;
 
+// Per process: it only keeps request tokens unique among this process's bus connections.
 std::atomic<unsigned> requests{0};
 
 struct Answer {

@@ -179,12 +179,16 @@ StagedItem Single(Content& c, const PackRootPart& part, FileType type, const std
 void Collect(Content& c, FileType type, const std::string& stem, bool top, std::vector<StagedItem>& items) {
   const PackRootScan scan = FindPackRoots(c.Files());
   const std::size_t before = items.size();
+  std::string unopened;  // an archive left closed below the top, named if nothing else is found
   for (const PackRootPart& part : scan.parts) {
     if (part.type != PackRootPart::Type::Archive) {
       items.push_back(Single(c, part, type, stem));
       continue;
     }
-    if (!top) continue;
+    if (!top) {
+      if (unopened.empty()) unopened = part.path;
+      continue;
+    }
     const std::string ext = Extension(fs::path(part.path));
     const std::string shown = part.path;
     if (TypeOf(ext) == FileType::Addon)
@@ -204,6 +208,9 @@ void Collect(Content& c, FileType type, const std::string& stem, bool top, std::
                                               [](const StagedItem& i) { return i.kind == PackKind::World; }))
     throw ImportFailure("The file is not a valid world: level.dat is missing");
   if (found) return;
+  if (!unopened.empty())
+    throw ImportFailure("The file is not a valid add-on: it holds only archives (\"" + unopened +
+                        "\"), which are not opened at that depth; import the archive itself");
   if (type == FileType::Template) throw ImportFailure("The file is not a valid world template: manifest.json is missing");
   if (type == FileType::Pack) throw ImportFailure("The file is not a valid add-on: manifest.json is missing");
   throw ImportFailure("The file is not a valid add-on: it holds no packs");

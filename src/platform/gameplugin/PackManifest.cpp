@@ -70,10 +70,49 @@ bool IsUuid(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// The game reads a comma after the last member or element as if it were not there. Such commas
+// become spaces (outside strings and comments), so every other byte, and so every line number the
+// parser reports, stays where it was.
+std::string BlankTrailingCommas(std::string_view text) {
+  std::string out(text);
+  std::size_t pendingComma = std::string::npos;
+  char last = 0;  // the last byte outside strings, comments and spaces ('"' ends a string)
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c == '"') {
+      pendingComma = std::string::npos;
+      for (++i; i < out.size() && out[i] != '"'; ++i)
+        if (out[i] == '\\') ++i;
+      last = '"';
+      continue;
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+      while (i < out.size() && out[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+      const std::size_t end = out.find("*/", i + 2);
+      i = end == std::string::npos ? out.size() : end + 1;
+    } else if (c == ',') {
+      // Only a comma after a value: "{," or ",," stays an error.
+      pendingComma = last == '{' || last == '[' || last == ',' ? std::string::npos : i;
+    } else if (c == '}' || c == ']') {
+      if (pendingComma != std::string::npos) out[pendingComma] = ' ';
+      pendingComma = std::string::npos;
+    } else if (!std::isspace(static_cast<unsigned char>(c))) {
+      pendingComma = std::string::npos;
+    }
+    if (!std::isspace(static_cast<unsigned char>(c)) && c != '/') last = c;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<PackManifest> PackManifest::Parse(std::string_view text, std::string& error) {
   json doc;
   try {
-    doc = json::parse(text.begin(), text.end(), nullptr, true, true);
+    const std::string lenient = BlankTrailingCommas(text);
+    doc = json::parse(lenient.begin(), lenient.end(), nullptr, true, true);
   } catch (const json::parse_error& e) {
     return Fail(error, "manifest.json is not valid JSON (line " +
                            std::to_string(LineOf(text, e.byte == 0 ? 0 : e.byte - 1)) + ")");

@@ -412,6 +412,23 @@ void Classify(Entry& e) {
 
 // [unpacking entries] ----------------------------------------------------------------------
 
+// A byte buffer left uninitialised: reads fill it, and pages never touched cost nothing, so a
+// reader for a few small entries is cheap to make.
+class ByteBuffer {
+ public:
+  void Make(std::size_t size) {
+    bytes_.reset(new unsigned char[size]);
+    size_ = size;
+  }
+  bool empty() const { return size_ == 0; }
+  unsigned char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
 
 // Reads entries' data and unpacks it, checking the local header against the central one, the
@@ -434,8 +451,8 @@ class EntryReader {
   // False when `stop` was raised before the end.
   bool Read(const Entry& e, const Sink& sink, const std::atomic<bool>* stop = nullptr) {
     if (in_.empty()) {
-      in_.resize(chunk_ + zf::LocalHeader::kSize + 2 * 0xFFFF);
-      out_.resize(chunk_);
+      in_.Make(chunk_ + zf::LocalHeader::kSize + 2 * 0xFFFF);
+      out_.Make(chunk_);
     }
     // One read brings the local header and, for small entries, all of the data.
     const std::uint64_t span = e.limit - e.localOffset;
@@ -609,8 +626,8 @@ class EntryReader {
   static constexpr std::uint64_t kLzmaMemory = 160ull << 20;
   int fd_;
   std::size_t chunk_;
-  std::vector<unsigned char> in_;
-  std::vector<unsigned char> out_;
+  ByteBuffer in_;
+  ByteBuffer out_;
   z_stream z_{};
   bz_stream bz_{};
   bool bzActive_ = false;

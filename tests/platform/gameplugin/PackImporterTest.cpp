@@ -326,6 +326,12 @@ std::vector<Row> Rows() {
                        return MakeZip({{"inner.mcaddon", inner}, {"x.mcpack", PackZip(Fields("X"))}});
                      },
                      Outcome::Refused, "another add-on (\"inner.mcaddon\")"));
+  rows.push_back(Row("ZipHoldingOnlyAnArchiveSaysSo", "deep.mcaddon",
+                     [] {
+                       std::string inner = MakeZip({{"p.mcpack", PackZip(Fields("Inner"))}});
+                       return MakeZip({{"inner.zip", inner}, {"x.mcpack", PackZip(Fields("X"))}});
+                     },
+                     Outcome::Refused, "holds only archives (\"p.mcpack\"), which are not opened at that depth"));
   rows.push_back(Row("PacksInsideAPackAreNotOpened", "outer.mcpack",
                      [] { return PackZip(Fields("Carrier"), {{"more/inner.mcpack", PackZip(Fields("Inner"))}}); },
                      Outcome::Installed, "Installed", {"resource_packs/Carrier"})

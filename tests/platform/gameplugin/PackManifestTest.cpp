@@ -35,6 +35,10 @@ TEST(PackManifest, ReadsEachFormatVersion) {
            Doc("3", R"("name": "Three", "uuid": ")" + std::string(kUuid) + R"(", "version": "2.0.0-beta.1", "min_engine_version": "1.21.0")",
                R"([{"type": "script", "language": "javascript"}])"),
        3, "2.0.0-beta.1", "1.21.0"},
+      // Hand-edited manifests often keep a comma after the last member or element; the game reads them.
+      {"\xEF\xBB\xBF{\"format_version\": 2, /* \"x\", } */ \"header\": {\"name\": \"a,]\", \"uuid\": \"" + std::string(kUuid) +
+           "\", \"version\": [1, 0, 0,], // , }\n},\n \"modules\": [{\"type\": \"resources\",} , ],\n}",
+       2, "1.0.0", ""},
   };
   for (const Case& c : cases) {
     std::string error;
