@@ -38,6 +38,8 @@ void ConfirmPopup::OnYes() {
 }
 
 void ConfirmPopup::OnCloseEvent() {
+  // The close button takes no press while the screen slides in or out, as its other buttons.
+  if (IsButtonsBlocked()) return;
   BasePopup::OnCloseEvent();
   onYes_ = nullptr;
   if (auto* windows = IPackWindows::Find()) windows->HideConfirmPopup();

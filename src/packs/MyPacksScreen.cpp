@@ -152,6 +152,8 @@ void MyPacksScreen::ChooseFolder() {
 }
 
 void MyPacksScreen::OnCloseEvent() {
+  // The close button takes no press while the screen slides in or out, as its other buttons.
+  if (IsButtonsBlocked()) return;
   BasePopup::OnCloseEvent();
   if (auto* windows = IPackWindows::Find()) windows->HideMyPacksScreen();
 }

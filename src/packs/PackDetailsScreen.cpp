@@ -167,6 +167,8 @@ void PackDetailsScreen::Reload() {
 }
 
 void PackDetailsScreen::OnCloseEvent() {
+  // The close button takes no press while the screen slides in or out, as its other buttons.
+  if (IsButtonsBlocked()) return;
   BasePopup::OnCloseEvent();
   if (auto* windows = IPackWindows::Find()) windows->HidePackDetailsScreen();
 }

@@ -27,6 +27,8 @@ void PackResultPopup::SetResult(bool ok, const std::string& message) {
 }
 
 void PackResultPopup::OnCloseEvent() {
+  // The close button takes no press while the screen slides in or out, as its other buttons.
+  if (IsButtonsBlocked()) return;
   BasePopup::OnCloseEvent();
   if (auto* windows = IPackWindows::Find()) windows->HideResultPopup();
 }

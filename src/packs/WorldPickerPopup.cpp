@@ -37,6 +37,8 @@ void WorldPickerPopup::OnPick(std::size_t index) {
 }
 
 void WorldPickerPopup::OnCloseEvent() {
+  // The close button takes no press while the screen slides in or out, as its other buttons.
+  if (IsButtonsBlocked()) return;
   BasePopup::OnCloseEvent();
   onPick_ = nullptr;
   if (auto* windows = IPackWindows::Find()) windows->HideWorldPickerPopup();
