@@ -104,8 +104,8 @@ void PackDetailsScreen::Remove() {
     else if (!self->pack_.worlds.empty())
       again = PackTexts::Phrase("pack_confirm_remove_on", {self->pack_.name, JoinNames(WorldNames(self->pack_.worlds))});
     if (again.empty()) return self->RunRemove(false);
-    if (auto* windows = IPackWindows::Find())
-      windows->ShowConfirmPopup(again, [self] {
+    if (auto* asker = IPackWindows::Find())
+      asker->ShowConfirmPopup(again, [self] {
         if (self) self->RunRemove(true);
       });
   });

@@ -33,6 +33,7 @@ std::string Status(const PackRow& pack) {
                                      : Phrase("pack_status_on_many", {std::to_string(pack.worlds.size())});
     case Engine::PackStatus::Needs:
       return pack.needsExperiment ? Phrase("pack_status_needs_experiment") : Phrase("pack_status_needs", {pack.needs});
+    case Engine::PackStatus::Attention: return Phrase("pack_status_attention");
     case Engine::PackStatus::Damaged: return Phrase("pack_status_damaged");
     case Engine::PackStatus::ForNewerGame: return Phrase("pack_status_newer_game");
   }

@@ -24,6 +24,7 @@ std::string StatusText(const Engine::PackDiagnosis& d) {
     case Engine::PackStatus::Damaged: return "damaged";
     case Engine::PackStatus::ForNewerGame: return "for a newer game";
     case Engine::PackStatus::Needs: return "needs " + d.needs;
+    case Engine::PackStatus::Attention: return "needs attention";
     case Engine::PackStatus::OnInWorlds:
       return d.worldsOn.size() == 1 ? "on in 1 world" : fmt::format("on in {} worlds", d.worldsOn.size());
     case Engine::PackStatus::Fine: return "fine";
@@ -40,6 +41,7 @@ std::string_view StatusId(Engine::PackStatus status) {
     case Engine::PackStatus::Damaged: return "damaged";
     case Engine::PackStatus::ForNewerGame: return "for-newer-game";
     case Engine::PackStatus::Needs: return "needs";
+    case Engine::PackStatus::Attention: return "attention";
     case Engine::PackStatus::OnInWorlds: return "on";
     case Engine::PackStatus::Fine: return "fine";
   }

@@ -273,6 +273,9 @@ class Doctor {
       d.needs = "the Beta APIs experiment";
       return PackStatus::Needs;
     }
+    // A pack that is merely not on anywhere yet is fine; anything else listed on its page is not.
+    if (has(ProblemCode::DuplicateUuid) || has(ProblemCode::WrongFolder) || has(ProblemCode::TwoGameFolders))
+      return PackStatus::Attention;
     return d.worldsOn.empty() ? PackStatus::Fine : PackStatus::OnInWorlds;
   }
 

@@ -66,6 +66,7 @@ enum class PackStatus {
   Damaged,       // "damaged"
   ForNewerGame,  // "for a newer game"
   Needs,         // "needs X": X is `needs`
+  Attention,     // "needs attention": another problem (a second copy, the wrong folder...)
   OnInWorlds,    // "on in N worlds": N is worldsOn.size()
   Fine,          // "fine"
 };

@@ -115,10 +115,10 @@ TEST(PackDoctor, EachProblemIsFoundOnThePackItConcerns) {
       {"duplicate-uuid",
        [](Fixture& f) { f.Pack("development_resource_packs/Lanterns RP", "Lanterns", kRp, "resources", {}); },
        {"resource_packs/Lanterns RP: duplicate-uuid", "development_resource_packs/Lanterns RP: duplicate-uuid"},
-       "development_resource_packs/Lanterns RP", PackStatus::OnInWorlds, "resource_packs/Lanterns RP"},
+       "development_resource_packs/Lanterns RP", PackStatus::Attention, "resource_packs/Lanterns RP"},
       {"wrong-folder",
        [](Fixture& f) { f.Pack("resource_packs/Stray", "Stray", "dddddddd-0000-4000-8000-000000000005", "data", {}); },
-       {"resource_packs/Stray: wrong-folder"}, "resource_packs/Stray", PackStatus::Fine, "move it to behavior_packs"},
+       {"resource_packs/Stray: wrong-folder"}, "resource_packs/Stray", PackStatus::Attention, "move it to behavior_packs"},
       {"damaged",
        [](Fixture& f) { QfTest::WriteBytes(f.game / "resource_packs/Broken/manifest.json", "{\n\"header\": "); },
        {"resource_packs/Broken: damaged"}, "resource_packs/Broken", PackStatus::Damaged, "not valid JSON (line 2)"},
@@ -150,7 +150,7 @@ TEST(PackDoctor, EachProblemIsFoundOnThePackItConcerns) {
          QfTest::WriteBytes(other / "behavior_packs/Copy/manifest.json", QfTest::Manifest(m));
          f.options.gameFolders = std::vector<fs::path>{f.game, other};
        },
-       {"resource_packs/Lanterns RP: two-game-folders"}, "resource_packs/Lanterns RP", PackStatus::OnInWorlds,
+       {"resource_packs/Lanterns RP: two-game-folders"}, "resource_packs/Lanterns RP", PackStatus::Attention,
        "flatpak/com.mojang does not have it"},
   };
   for (const Row& row : rows) {
