@@ -8,6 +8,7 @@
 #include "packs/IPackWindows.h"
 #include "packs/PackLibrary.h"
 #include "packs/PackTexts.h"
+#include "platform/host/Host.h"
 #include "platform/host/Input.h"
 
 namespace Quillfen {
@@ -30,7 +31,14 @@ void MyPacksScreen::OnDestroy() {
 
 void MyPacksScreen::OnEnable() {
   entering_ = true;
-  Refresh();
+  // The screen is also enabled while the scene loads, before the first frame: reading the game's
+  // folder then would be start-up work that no frame needs, so it waits for a frame it is up in.
+  if (Engine::Host::Current().clock().FrameCount() > 0) {
+    Refresh();
+  } else {
+    readDue_ = true;
+    if (loadingText) loadingText->SetActive(!inventory_);
+  }
 }
 
 void MyPacksScreen::Refresh() {
@@ -53,6 +61,10 @@ void MyPacksScreen::Fill(std::shared_ptr<const PackInventory> inventory) {
 }
 
 void MyPacksScreen::OnFrame() {
+  if (readDue_) {
+    readDue_ = false;
+    Refresh();
+  }
   if (entering_ && !IsButtonsBlocked()) {
     entering_ = false;
     if (auto* windows = IPackWindows::Find()) windows->MyPacksScreenShown();

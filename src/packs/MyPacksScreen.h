@@ -77,6 +77,7 @@ class MyPacksScreen : public BasePopup {
   std::vector<std::ptrdiff_t> shows_;  // the pack each row shows, -1 for none
   float placedAt_ = -1;                // the scroll offset the rows were placed for
   bool entering_ = false;              // until the entrance has played
+  bool readDue_ = false;               // enabled since the last read was started
   std::uint64_t reading_ = 0;          // the answer that counts; older ones are dropped
 };
 
